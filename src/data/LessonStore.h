@@ -1,0 +1,84 @@
+#pragma once
+// The lesson store: the lesson's Jet database, read once at open into memory (in a
+// separate, limited child process, since the file is outside input) and then read by
+// table number and ID for the whole run. The player only reads.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace sx {
+
+enum TableNo : int { TableElements = 0, TableReferencedAction = 1, TableLesson = 2, TableResponse = 3 };
+constexpr int StoreStatusOk = 0;
+constexpr int StoreStatusNoRecord = -14;
+
+// One table as read from the store: its columns and rows (every value as text; dates
+// as ISO text, Yes/No as "-1"/"0", numbers as their decimal text). Rows keep the order
+// the table is opened in (Response: by ID#, then Sequence#).
+struct StoreTable {
+    QString name;
+    QStringList columns;
+    QVector<QStringList> rows;
+    int column(const QString& field) const; // -1 when the table has no such field (case-insensitive)
+};
+
+class LessonDatabaseClass {
+public:
+    LessonDatabaseClass();
+    ~LessonDatabaseClass();
+    LessonDatabaseClass(const LessonDatabaseClass&) = delete;
+    LessonDatabaseClass& operator=(const LessonDatabaseClass&) = delete;
+
+    // Opens path + ".mdb" read-only. status: 0 or the error number. No message here.
+    static std::unique_ptr<LessonDatabaseClass> Open(const QString& pathWithoutExt, int& status,
+                                                     QString* description = nullptr);
+    // Builds a store from tables already in memory (tests, tools).
+    static std::unique_ptr<LessonDatabaseClass> FromTables(QVector<StoreTable> tables);
+
+    const StoreTable& Table(int tableNo) const;
+    QString TableName(int tableNo) const;
+    void EditRecord(int tableNo, int& status, int32_t id);
+    QString Content(int tableNo, int32_t id, const QString& field, int& status);
+    int32_t Get_Current_Response_ID() const;
+    // Row index of the table's current record, -1 when none.
+    int CurrentRow(int tableNo) const;
+    bool HasField(int tableNo, const QString& field) const;
+    void Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The process-wide store of the open lesson (nullptr when none is open).
+LessonDatabaseClass* Store();
+// Opens LessonFolder + LessonName; on failure reports it (message 15), and returns
+// the error number; 0 on success.
+int OpenLessonStore(const QString& pathWithoutExt);
+void SetStore(std::unique_ptr<LessonDatabaseClass> store);
+void CloseLessonStore();
+
+// The value of `key` in a KEY=VALUE CR LF text, exactly as the lesson reads it
+// (exact-case presence test, line end required, empty gives the default).
+QString ReadPreferenceText(const QString& text, const QString& key, const QString& fallback);
+QString GetPreference(const QString& key, const QString& fallback, int32_t id = 0);
+QString GetElementParameter(const QString& key, const QString& fallback, int32_t id);
+
+// The text scrambler. The player keeps it bypassed (pass-through) for the whole run.
+class EncryptionEngineClass {
+public:
+    EncryptionEngineClass();
+    QString Encrypt(const QString& text) const;
+    QString Decrypt(const QString& text) const;
+    static void SetBypass(bool on);
+    static bool Bypass();
+private:
+    unsigned char enc_[256];
+    unsigned char dec_[256];
+};
+
+} // namespace sx

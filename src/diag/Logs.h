@@ -1,0 +1,34 @@
+#pragma once
+// The error log (TempPath + "ERRORLOG.TXT", only while error logging is on) and the
+// quality-control log (TempPath + RunUser + ".QCR", always). Each line is appended
+// and the file closed at once. Every line also reaches the in-process listeners
+// (lessonkit's trace), whether or not error logging is on.
+#include <QString>
+#include <functional>
+
+namespace sx {
+
+class SxError;
+
+void LogError(const QString& proc, int number, const QString& description);
+void LogError(const QString& proc, const SxError& e);
+// Logs an std::exception that is not an SxError as error 5 with its text.
+void LogError(const QString& proc, const std::exception& e);
+void LogQuality(const QString& text);
+
+struct LogEvent {
+    enum Kind { Error, Quality } kind;
+    QString proc;    // Error: the procedure text
+    int number = 0;  // Error: the error number
+    QString text;    // Error: the description; Quality: the entry text
+};
+using LogListener = std::function<void(const LogEvent&)>;
+// Returns a handle for RemoveLogListener.
+int AddLogListener(LogListener listener);
+void RemoveLogListener(int handle);
+
+// The line texts (without the line end), for tests and tools.
+QString ErrorLogLine(const QString& proc, int number, const QString& description);
+QString QualityLogLine(const QString& text);
+
+} // namespace sx

@@ -1,0 +1,114 @@
+#pragma once
+// Services the engine reaches through one seam so that tests and lessonkit can
+// replace them: the clock, the random source, message boxes, the end of the
+// program and the event pump. Each has a default that does the real thing.
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace sx {
+
+// The player's clock. Everything that reads the date or time, or measures a wait,
+// asks here.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;          // local date and time
+    virtual qint64 elapsedMs() const = 0;       // monotonic milliseconds since the clock started
+};
+
+// The platform's random generator: a 24-bit linear congruential sequence, seeded
+// from a number (the seconds since midnight at start-up unless a test fixes it).
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual void seed(double value) = 0;        // Randomize value
+    virtual float next() = 0;                   // Rnd: 0 <= r < 1
+};
+
+// Buttons and answers of a message box, with the platform's values.
+enum class MsgButtons { Ok = 0, OkCancel = 1, YesNoCancel = 3, YesNo = 4 };
+enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum class MsgAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    virtual MsgAnswer show(const QString& text, const QString& title, MsgButtons buttons,
+                           MsgIcon icon) = 0;
+};
+
+// How the program ends: the real one quits the application; tests record the code.
+class ProgramExit {
+public:
+    virtual ~ProgramExit() = default;
+    virtual void exit(int code) = 0;
+};
+
+// Yields to pending window messages (the platform's DoEvents).
+class EventPump {
+public:
+    virtual ~EventPump() = default;
+    virtual void processEvents() = 0;
+};
+
+// The process-wide services. Each setter takes ownership and returns the previous one.
+namespace Services {
+Clock& clock();
+RandomSource& random();
+MessagePresenter& messages();
+ProgramExit& programExit();
+EventPump& events();
+
+std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c);
+std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r);
+std::unique_ptr<MessagePresenter> setMessages(std::unique_ptr<MessagePresenter> m);
+std::unique_ptr<ProgramExit> setProgramExit(std::unique_ptr<ProgramExit> e);
+std::unique_ptr<EventPump> setEvents(std::unique_ptr<EventPump> e);
+} // namespace Services
+
+// Default implementations, usable on their own.
+class SystemClock : public Clock {
+public:
+    SystemClock();
+    QDateTime now() const override;
+    qint64 elapsedMs() const override;
+private:
+    qint64 startNs_;
+};
+
+// A clock that starts at a given moment and then runs at the real pace.
+class OffsetClock : public Clock {
+public:
+    explicit OffsetClock(const QDateTime& start);
+    QDateTime now() const override;
+    qint64 elapsedMs() const override;
+private:
+    QDateTime start_;
+    SystemClock real_;
+};
+
+// A clock that moves only when told (tests).
+class ManualClock : public Clock {
+public:
+    explicit ManualClock(const QDateTime& start) : now_(start) {}
+    QDateTime now() const override { return now_.addMSecs(elapsed_); }
+    qint64 elapsedMs() const override { return elapsed_; }
+    void advance(qint64 ms) { elapsed_ += ms; }
+private:
+    QDateTime now_;
+    qint64 elapsed_ = 0;
+};
+
+class LegacyRandom : public RandomSource {
+public:
+    void seed(double value) override;
+    float next() override;
+    uint32_t state() const { return state_; }
+private:
+    uint32_t state_ = 0x50000; // the platform's initial seed
+};
+
+} // namespace sx

@@ -1,0 +1,30 @@
+#pragma once
+// Reading and writing the player's text files. Files we read may be UTF-8 or
+// Windows-1252; files we write are UTF-8. Legacy formats (learner file, logs, INI
+// files, statistics, records) use CR LF line ends.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace sx {
+
+// UTF-8 when the bytes are valid UTF-8 (a BOM is dropped), otherwise Windows-1252.
+QString DecodeText(const QByteArray& bytes);
+// Windows-1252 decoding of every byte (undefined bytes map to the same code point).
+QString DecodeCp1252(const QByteArray& bytes);
+// A character's 8-bit code-page value (Windows-1252), '?' when it has none.
+unsigned char Cp1252Byte(QChar c);
+
+// The whole file, decoded; nullopt when it cannot be read.
+std::optional<QString> ReadTextFile(const QString& path);
+
+// Appends `text` (already holding its line ends) to the file in one write and flushes
+// it to disk, so that an interrupted run leaves either all of it or none. Creates the
+// file when missing. Returns false on failure (nothing is reported).
+bool AppendDurable(const QString& path, const QString& text);
+
+// Writes the file anew: beside it first, flushed, then renamed over it.
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace sx

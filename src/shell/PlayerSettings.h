@@ -1,0 +1,38 @@
+#pragma once
+// The run's folders, lesson names, learner and start-up switches: filled during
+// start-up and read by the whole program until it ends. Folder texts end with "/".
+#include <QString>
+#include <cstdint>
+
+namespace sx {
+
+struct PlayerSettings {
+    QString BaseFolder;    // the program's folder
+    QString SorvexPath;
+    QString SystemPath;
+    QString ProjectPath;
+    QString TempPath;
+    QString DataPath;
+    QString IniName;
+    QString RunUser = QStringLiteral("PARSER");
+    QString LessonFolder;
+    QString LessonFile;    // outline file name, normally "*.svx"
+    QString LessonName;    // LessonFile without extension
+    QString LearnerFile;
+    bool ChosenByDialog = false;
+    bool LaunchedForTesting = false;
+    bool ErrorLogging = false;
+    bool ExitKeyEnabled = false;
+    bool SoundDevicePresent = true;
+    int32_t ColourCount = 0;
+    bool TranslationPresent = false;
+    int32_t SavedVolumeLeft = 0;
+    int32_t SavedVolumeRight = 0;
+};
+
+// The one PlayerSettings of the process.
+PlayerSettings& Settings();
+// Back to a fresh record (tests, and lessonkit between runs).
+void ResetSettings();
+
+} // namespace sx

@@ -1,0 +1,56 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace sxtest {
+
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err,
+               int timeoutMs)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(30000))
+        return -1;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+int RunLessonkit(const QStringList& args, QByteArray* out, QByteArray* err, int timeoutMs)
+{
+    return RunProgram(LessonkitPath(), args, out, err, timeoutMs);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString LessonkitPath() { return QStringLiteral(LESSONKIT_PATH); }
+QString ParserPath() { return QStringLiteral(PARSER_PATH); }
+QString SourceDir() { return QStringLiteral(SOURCE_DIR); }
+QString SharedDir() { return QStringLiteral(SHARED_DIR); }
+
+} // namespace sxtest

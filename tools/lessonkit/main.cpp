@@ -1,0 +1,37 @@
+// lessonkit: build lesson sources into lesson files, pack them, dump them back, and
+// play lessons headless under a script.
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+#include <cstring>
+
+namespace {
+
+int Usage()
+{
+    QTextStream(stderr) << "usage: lessonkit build SRC.json OUTDIR\n"
+                           "       lessonkit pack SRC.json OUT.zip\n"
+                           "       lessonkit dump LESSON.svx\n"
+                           "       lessonkit play [LESSON] [options]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    const char* cmd = argv[1];
+    // play needs a GUI application (offscreen); the other commands do not.
+    if (std::strcmp(cmd, "play") == 0)
+        return lessonkit::Play(argc, argv);
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(2);
+    for (const auto& c : lessonkit::Commands())
+        if (c.name == QString::fromLocal8Bit(cmd))
+            return c.run(args);
+    return Usage();
+}
