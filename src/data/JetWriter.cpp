@@ -635,4 +635,86 @@ QByteArray WriteJetDatabase(const QVector<JetTable>& tables, const JetOptions& o
     return Builder(tables, options).Build();
 }
 
+QStringList LessonStoreTableNames()
+{
+    return {QStringLiteral("Elements"), QStringLiteral("ReferencedAction"), QStringLiteral("Lesson"),
+            QStringLiteral("Response")};
+}
+
+QVector<JetColumn> LessonStoreColumns(const QString& table, bool responseTableType)
+{
+    auto col = [](const char* name, JetType type, int size = 50) { return JetColumn{QString::fromLatin1(name), type, size}; };
+    if (table == QLatin1String("Elements"))
+        return {col("MultipleUse", JetType::YesNo), col("ID#", JetType::Long), col("Type", JetType::Text, 20),
+                col("Name", JetType::Text, 20), col("ObjectList", JetType::Memo), col("Interaction", JetType::Memo),
+                col("Response", JetType::Memo), col("Notes", JetType::Memo), col("Date", JetType::DateTime)};
+    if (table == QLatin1String("ReferencedAction"))
+        return {col("ID#", JetType::Long), col("Type", JetType::Text, 20), col("Name", JetType::Text, 20),
+                col("Date", JetType::DateTime), col("Action", JetType::Memo)};
+    if (table == QLatin1String("Lesson"))
+        return {col("ID#", JetType::Long), col("Date", JetType::DateTime), col("Type", JetType::Text, 20),
+                col("Name", JetType::Text, 20), col("Introduction", JetType::Memo), col("ObjectList", JetType::Memo),
+                col("Interaction", JetType::Memo), col("Preferences", JetType::Memo), col("End", JetType::Memo)};
+    if (table == QLatin1String("Response")) {
+        QVector<JetColumn> c = {col("ID#", JetType::Long), col("Date", JetType::DateTime),
+                                col("Element_Name", JetType::Text, 50), col("Response_ID", JetType::Long),
+                                col("Sequence#", JetType::Long), col("Response", JetType::Memo)};
+        if (responseTableType)
+            c.push_back(col("TableType", JetType::Integer));
+        return c;
+    }
+    return {};
+}
+
+SyntheticLesson MakeSyntheticLesson(int elements, qint64 memoChars)
+{
+    SyntheticLesson out;
+    const QDateTime when(QDate(2003, 5, 1), QTime(10, 0), Qt::UTC);
+    const QStringList names = LessonStoreTableNames();
+    for (const QString& n : names)
+        out.tables.push_back({n, LessonStoreColumns(n), {}});
+    JetTable& el = out.tables[0];
+    JetTable& lesson = out.tables[2];
+    JetTable& resp = out.tables[3];
+    auto item = [&](int level, const QString& caption, int id, int type) {
+        out.outline.push_back({int16_t(level), caption, QStringLiteral("|ID=%1||TYPE=%2|").arg(id).arg(type), QString()});
+    };
+    const QString prefs = QStringLiteral("Width=640\r\nHeight=480\r\nResults=-1\r\n");
+    item(0, QStringLiteral("Synthetic lesson"), 0, 1);
+    lesson.rows.push_back({0, when, QStringLiteral("1"), QStringLiteral("Synthetic lesson"), QString(), QString(), QString(), prefs, QString()});
+    item(1, QStringLiteral("Main menu"), 1, 2);
+    lesson.rows.push_back({1, when, QStringLiteral("2"), QStringLiteral("Main menu"), QString(), QString(), QString(), QString(), QString()});
+    const qint64 perElement = elements > 0 ? memoChars / elements : 0;
+    int responseId = 1;
+    for (int e = 0; e < elements; ++e) {
+        if (e % 100 == 0) {
+            const int option = 2 + e / 100;
+            const QString caption = QStringLiteral("Option %1").arg(option);
+            item(2, caption, option, 3);
+            lesson.rows.push_back({option, when, QStringLiteral("3"), caption, QString(), QString(), QString(),
+                                   QStringLiteral("Scoring=0\r\n"), QString()});
+        }
+        const int id = 100 + e;
+        const QString name = QStringLiteral("Element %1").arg(e);
+        item(3, name, id, 6);
+        QString list;
+        list.reserve(perElement + 200);
+        for (int o = 1; list.size() < perElement; ++o)
+            list += QStringLiteral("[STARTOFOBJECT]\r\n[LABELOBJECT]\r\nObjectID=%1\r\nActionName=Label%1\r\n"
+                                   "Left=%2\r\nTop=%3\r\nCaption=Element %4, object %1: some words of lesson text "
+                                   "to read and think about.\r\n[ENDOFOBJECT]\r\n")
+                        .arg(o).arg(120 * (o % 40)).arg(240 * (o % 25)).arg(e);
+        const QString interaction = QStringLiteral("[STARTOFOBJECT]\r\n[BUTTONOBJECT]\r\nObjectID=900\r\n"
+                                                   "ActionName=Next\r\nCaption=Next\r\n[ENDOFOBJECT]\r\n");
+        const QString response = QStringLiteral("%1\r\n%2\r\n").arg(responseId).arg(responseId + 1);
+        el.rows.push_back({false, id, QStringLiteral("6"), name, list, interaction, response, QString(), when});
+        for (int k = 0; k < 2; ++k) {
+            resp.rows.push_back({id, when, name, responseId, k + 1,
+                                 QStringLiteral("ANSWER=%1\r\nREPEAT=0\r\nSCORE=%2\r\n").arg(k).arg(k ? 0 : 1), 0});
+            ++responseId;
+        }
+    }
+    return out;
+}
+
 } // namespace sx
