@@ -329,10 +329,15 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
         Put16(b, at + 1 + o, uint32_t(c));
         Put16(b, at + 3 + o, uint32_t(fixed ? 0 : varNo));
         Put16(b, at + 5 + o, uint32_t(c));
-        if (text)
-            Put16(b, at + 7 + o, 0x0409);    // General sort order
-        if (text && !j4)
-            Put16(b, at + 9, 1252);          // code page
+        // Sort order General (and in Jet 3 the code page), on every column as the
+        // database engine writes them.
+        if (j4) {
+            Put16(b, at + 11, 0x0409);
+        } else {
+            Put16(b, at + 7, 0x0001);
+            Put16(b, at + 9, 0x0409);
+            Put16(b, at + 11, 1252);
+        }
         b[at + (j4 ? 15 : 13)] = char((fixed ? 0x01 : 0x00) | 0x02);
         if (j4 && text && opt_.compressText)
             b[at + 16] = 0x01;
@@ -377,6 +382,9 @@ QByteArray Builder::HeaderPage() const
     h[1] = 0x01;
     std::memcpy(h.data() + 4, "Standard Jet DB", 16);
     h[0x14] = char(f_.jet4 ? 1 : 0);
+    // Fixed values the database engine keeps at the start of the masked area.
+    static const unsigned char start[24] = {0, 1, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0};
+    std::memcpy(h.data() + 0x18, start, sizeof start);
     Put16(h, 0x3C, 1252);
     Put32(h, 0x3E, 0); // no database key: pages are not encrypted
     if (f_.jet4) {
@@ -390,6 +398,7 @@ QByteArray Builder::HeaderPage() const
         for (int i = 0; i < 40; ++i)
             h[0x42 + i] = mask[i % 4];
     } else {
+        Put16(h, 0x38, 0x0001);
         Put16(h, 0x3A, 0x0409);
     }
     static const QByteArray key("\xC7\xDA\x39\x6B", 4);
