@@ -609,6 +609,11 @@ QString JetValueProblem(const JetColumn& column, const QVariant& value, int vers
         const QString s = value.toString();
         if (column.type == JetType::Text && s.size() > column.size)
             return QStringLiteral("text longer than %1 characters").arg(column.size);
+        // A long value keeps its length in 24 bits; long memo texts take two bytes a
+        // character in Jet 4.
+        const qint64 most = version == 3 ? 0xFFFFFE : 0xFFFFFE / 2;
+        if (column.type == JetType::Memo && s.size() > most)
+            return QStringLiteral("memo longer than %1 characters").arg(most);
         if (version == 3)
             for (QChar c : s)
                 if (!InCp1252(c))
