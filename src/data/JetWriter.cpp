@@ -671,7 +671,7 @@ QVector<JetColumn> LessonStoreColumns(const QString& table, bool responseTableTy
                 col("Interaction", JetType::Memo), col("Preferences", JetType::Memo), col("End", JetType::Memo)};
     if (table == QLatin1String("Response")) {
         QVector<JetColumn> c = {col("ID#", JetType::Long), col("Date", JetType::DateTime),
-                                col("Element_Name", JetType::Text, 50), col("Response_ID", JetType::Long),
+                                col("Element_Name", JetType::Text, 255), col("Response_ID", JetType::Long),
                                 col("Sequence#", JetType::Long), col("Response", JetType::Memo)};
         if (responseTableType)
             c.push_back(col("TableType", JetType::Integer));
