@@ -316,6 +316,12 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
     Put32(b, j4 ? 55 : 35, uint32_t(p.usageRow));
     Put32(b, j4 ? 59 : 39, uint32_t(p.freeRow));
 
+    // The definition must fit on its page (longer ones would continue on further pages).
+    qsizetype total = f_.colsStart + qsizetype(ncols) * f_.colEntrySize + 2;
+    for (const auto& col : t.columns)
+        total += j4 ? 2 + 2 * col.name.size() : 1 + col.name.size();
+    if (total > f_.pageSize)
+        throw SxError(ErrInvalidCall, QStringLiteral("table %1: too many columns or too long column names").arg(t.name));
     int at = f_.colsStart, fixedOffset = 0, varNo = 0;
     for (int c = 0; c < ncols; ++c) {
         const JetColumn& col = t.columns[c];
@@ -357,8 +363,6 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
         } else {
             name = Cp1252Bytes(col.name);
         }
-        if (at + 2 + name.size() + 2 > f_.pageSize)
-            throw SxError(ErrInvalidCall, QStringLiteral("table %1: definition too long").arg(t.name));
         if (j4) {
             Put16(b, at, uint32_t(name.size()));
             at += 2;
