@@ -522,8 +522,11 @@ QByteArray Builder::Build()
     // Usage maps: page 1, then further pages after the data when they do not fit.
     pages_[1] = NewPage(0x01, QByteArray(4, '\0'));
     int mapPage = 1;
-    for (Placed& p : placed) {
+    for (int t = 0; t < int(placed.size()); ++t) {
+        Placed& p = placed[t];
         const QByteArray m = UsageMap(p);
+        if (m.size() > f_.pageSize - f_.dataHeader - 2) // would need the map kind that points to map pages
+            throw SxError(ErrInvalidCall, QStringLiteral("table %1: too many data pages").arg(tables_[t].name));
         for (int k = 0; k < 2; ++k) {
             if (RowFreeSpace(mapPage) < m.size()) {
                 pages_.push_back(NewPage(0x01, QByteArray(4, '\0')));
