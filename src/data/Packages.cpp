@@ -7,7 +7,9 @@
 #include "platform/Services.h"
 #include "platform/SxError.h"
 #include "shell/Messages.h"
+#include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
+#include "shell/ShellHooks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -465,14 +467,13 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
         if (!Outline().loadFromFile(outlinePath, &why))
             throw SxError(ErrFileNotFound, why.isEmpty() ? ErrorDescription(ErrFileNotFound) : why);
 
-        // 7. The store, found whatever the case of its name.
-        QString storeBase = WithSlash(s.LessonFolder) + s.LessonName;
-        if (const auto mdb = JoinInside(s.LessonFolder, s.LessonName + QStringLiteral(".mdb"))) {
-            if (mdb->endsWith(QStringLiteral(".mdb")))
-                storeBase = mdb->left(mdb->size() - 4);
-        }
-        if (OpenLessonStore(storeBase) == StoreStatusOk)
+        // 7. The store (its name is matched whatever its case). A failed open has been
+        // reported (message 15); the display and the windows go with it.
+        if (OpenLessonStore(WithSlash(s.LessonFolder) + s.LessonName) == StoreStatusOk)
             return true;
+        if (Hooks().restoreDisplayMode)
+            Hooks().restoreDisplayMode();
+        CloseAllForms();
     } catch (const std::exception& e) {
         LogError(QStringLiteral("OpenLesson"), e);
     }

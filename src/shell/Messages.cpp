@@ -265,6 +265,7 @@ bool WriteIniValue(const QString& file, const QString& section, const QString& k
         const QString pair = key + u'=' + value + QStringLiteral("\r\n");
         const QString header = u'[' + section + u']' + QStringLiteral("\r\n");
         QString out;
+        bool sectionFound = false;
         if (!QFileInfo::exists(path)) {
             out = header + pair;
             // The player's own Windows folder is made on first use.
@@ -306,6 +307,7 @@ bool WriteIniValue(const QString& file, const QString& section, const QString& k
                     out += QStringLiteral("\r\n");
                 out += header + pair;
             } else {
+                sectionFound = true;
                 for (qsizetype i = 0; i < lines.size(); ++i) {
                     if (replace[i])
                         out += pair;
@@ -319,6 +321,8 @@ bool WriteIniValue(const QString& file, const QString& section, const QString& k
         ReplaceFailure failure = ReplaceFailure::None;
         if (ReplaceFileAtomically(path, out.toUtf8(), &failure))
             return true;
+        if (!sectionFound)
+            return false;
         if (failure == ReplaceFailure::Write)
             ShowMessage(MSG_UNABLETODELETE, MB_OK, MessageTitle(path));
         else if (failure == ReplaceFailure::Rename)

@@ -499,6 +499,12 @@ int RunPlayer(int argc, char** argv)
         return 0;
     instance.onActivate = BringToFront;
 
+    // A store that fails is reported with message 15.
+    SetStoreFailureReporter([](int number, const QString& description) {
+        const SxError err(number, description);
+        ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
+    });
+
     // The session ending (log-off, shut-down): the orderly end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [] {
         if (!Settings().ProgramEnded)
