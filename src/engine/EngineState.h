@@ -2,9 +2,20 @@
 // The engine's state record: where the run is, what it waits for, and the flags
 // that keep re-entry out. Owned here, reached through Engine().
 #include <QString>
+#include <array>
 #include <cstdint>
 
 namespace sx {
+
+// The current element's answer parameters, read at element set-up (Choices, Answers,
+// A to J, Yes or True, Answer1 to Answer4); CORRECT and CORRECTANSWER read them.
+struct ElementAnswers {
+    int16_t Choices = 4;
+    int16_t Answers = 1;
+    std::array<bool, 10> Choice{};        // A to J: the choice is a correct one
+    bool YesTrue = true;                  // the Yes (type 8) or True (type 7) parameter
+    std::array<QString, 4> Answer;        // Answer1 to Answer4
+};
 
 struct EngineState {
     // Start-up parameters (command line).
@@ -26,6 +37,17 @@ struct EngineState {
 
     // Whether the Response table has a TableType field (cleared when a read finds none).
     bool ResponseHasTableType = true;
+
+    // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
+    // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
+    // sets them up, and the filter letters of the response judged last.
+    int16_t ElementType = -1;             // -1 while an option is current
+    int32_t ElementID = -1;
+    int16_t ElementNumber = 0;            // position within its option; 0 = none
+    ElementAnswers Answers;
+    int32_t OptionID = 0;                 // the current option's ID
+    QString OptionStartTime;              // its "short time" start, empty until set
+    QString ResponseFilters;              // FILTER= letters of the last judged response
 };
 
 EngineState& Engine();
