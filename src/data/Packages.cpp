@@ -471,8 +471,8 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
         // reported (message 15); the display and the windows go with it.
         if (OpenLessonStore(WithSlash(s.LessonFolder) + s.LessonName) == StoreStatusOk)
             return true;
-        if (Hooks().restoreDisplayMode)
-            Hooks().restoreDisplayMode();
+        if (Shell().restoreDisplayMode)
+            Shell().restoreDisplayMode();
         CloseAllForms();
     } catch (const std::exception& e) {
         LogError(QStringLiteral("OpenLesson"), e);

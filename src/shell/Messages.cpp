@@ -183,8 +183,8 @@ int ShowMessage(int no, int style, const MessageTitle& title, const SxError* cur
 {
     try {
         const MessageBoxText box = ComposeMessage(no, title, current);
-        if (Hooks().removeFrozenPicture)
-            Hooks().removeFrozenPicture();
+        if (Shell().removeFrozenPicture)
+            Shell().removeFrozenPicture();
         const auto buttons = static_cast<MsgButtons>(style & 7);
         const auto icon = static_cast<MsgIcon>(style & 0x70);
         return static_cast<int>(Services::messages().show(box.text, box.title, buttons, icon));

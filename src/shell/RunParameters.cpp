@@ -128,8 +128,8 @@ CommandLineResult ReadCommandLine(const QString& commandLine)
                 r.file = Do_String(value, DoStringFilePart);
             } else if (key == u"QCMODE") {
                 r.hadRunKey = true;
-                if (TextToBool(value, false) && Hooks().loadFlowControl)
-                    Hooks().loadFlowControl();
+                if (TextToBool(value, false) && Shell().loadFlowControl)
+                    Shell().loadFlowControl();
             }
             bar = next;
         }
@@ -215,12 +215,12 @@ bool ReadLessonInformationFromFile(const QString& clipboardText, QString& folder
         }
         s.LessonFile = info.lessonFile;
         if (info.lines >= 3)
-            SetSystemVariable(QStringLiteral("FULLNAME"), info.fullName);
+            SetVariableText(QStringLiteral("FULLNAME"), info.fullName);
         if (info.lines >= 4) {
-            SetSystemVariable(QStringLiteral("FIRSTNAME"), info.firstName);
-            SetSystemVariable(QStringLiteral("LASTNAME"),
+            SetVariableText(QStringLiteral("FIRSTNAME"), info.firstName);
+            SetVariableText(QStringLiteral("LASTNAME"),
                               LastNameFrom(info.fullName, info.firstName,
-                                           SystemVariable(QStringLiteral("LASTNAME"))));
+                                           VariableText(QStringLiteral("LASTNAME"))));
         }
         if (info.lines >= 5) {
             if (IsAcceptableRunUser(info.runUser))
@@ -251,12 +251,12 @@ QString LearnerResultLines(bool notCompleted)
     const QString crlf = QStringLiteral("\r\n");
     const int passRate = Preferences().PassRate;
     QString out;
-    out += SystemVariable(QStringLiteral("STARTTIME")) + crlf;
+    out += VariableText(QStringLiteral("STARTTIME")) + crlf;
     out += ShortTime(Services::clock().now().time()) + crlf;
-    out += SystemVariable(QStringLiteral("SCORE")) + crlf;
-    out += SystemVariable(QStringLiteral("TOTAL")) + crlf;
+    out += VariableText(QStringLiteral("SCORE")) + crlf;
+    out += VariableText(QStringLiteral("TOTAL")) + crlf;
     out += QString::number(passRate) + crlf;
-    out += ResultLetter(notCompleted, Val(SystemVariable(QStringLiteral("%SCORE"))), passRate) + crlf;
+    out += ResultLetter(notCompleted, Val(VariableText(QStringLiteral("%SCORE"))), passRate) + crlf;
     return out;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // What the shell asks of the other subsystems during start-up and at the end, as
 // plain hooks. Each subsystem fills its own hooks when it is there; an empty hook is
-// skipped (or answers with the neutral value noted beside it). Variables have a small
-// built-in table until the variable table takes them over.
+// skipped (or answers with the neutral value noted beside it).
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -10,13 +9,6 @@
 namespace sx {
 
 struct ShellHooks {
-    // Variables.
-    std::function<void()> buildSystemVariables;            // start-up step 4
-    std::function<void(const QString& name, const QString& value)> setSystemVariable;
-    std::function<QString(const QString& name)> systemVariable;
-    std::function<void()> extractUserVariables;            // start-up step 20
-    std::function<void()> releaseVariables;                // End_Lesson step 7
-
     // Engine and display.
     std::function<void()> createEngineState;               // start-up steps 3 and 8
     std::function<void(const QString& text)> loadBackgroundList; // step 17, list 8
@@ -42,12 +34,11 @@ struct ShellHooks {
     std::function<void()> restoreDisplayMode;
 };
 
-ShellHooks& Hooks();
+ShellHooks& Shell();
 
-// The variables the shell itself reads and writes, through the hooks when filled and
-// otherwise through the built-in table.
-void SetSystemVariable(const QString& name, const QString& value);
-QString SystemVariable(const QString& name);
-void ResetBuiltInVariables();
+// The system variables the shell reads and writes, by name ("" for a name not in the
+// table; a failed write is logged).
+void SetVariableText(const QString& name, const QString& value);
+QString VariableText(const QString& name);
 
 } // namespace sx

@@ -18,6 +18,9 @@
 #include "shell/RunParameters.h"
 #include "shell/ShellHooks.h"
 #include "shell/SingleInstance.h"
+#include "vars/UserVariables.h"
+#include "vars/VarHooks.h"
+#include "vars/Variables.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,49 +37,29 @@ namespace sx {
 
 // ---------------------------------------------------------------- hooks and variables
 
-ShellHooks& Hooks()
+ShellHooks& Shell()
 {
     static ShellHooks h;
     return h;
 }
 
-namespace {
-
-QHash<QString, QString>& BuiltInVariables()
+void SetVariableText(const QString& name, const QString& value)
 {
-    static QHash<QString, QString> v;
-    return v;
+    try {
+        SetValueByName(name, VarValue::Text(value));
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("SetVariable ") + name, e);
+    }
 }
 
-void BuildBuiltInVariables()
+QString VariableText(const QString& name)
 {
-    auto& v = BuiltInVariables();
-    v.clear();
-    v.insert(QStringLiteral("SCORE"), QStringLiteral("0"));
-    v.insert(QStringLiteral("TOTAL"), QStringLiteral("0"));
-    v.insert(QStringLiteral("%SCORE"), QStringLiteral("0"));
-    v.insert(QStringLiteral("STARTTIME"), ShortTime(Services::clock().now().time()));
-    v.insert(QStringLiteral("COLOURS"), QString::number(std::pow(2.0, 24), 'f', 0));
+    try {
+        return ValueByName(name).toText();
+    } catch (const std::exception&) {
+        return QString();
+    }
 }
-
-} // namespace
-
-void SetSystemVariable(const QString& name, const QString& value)
-{
-    if (Hooks().setSystemVariable)
-        Hooks().setSystemVariable(name, value);
-    else
-        BuiltInVariables().insert(name, value);
-}
-
-QString SystemVariable(const QString& name)
-{
-    if (Hooks().systemVariable)
-        return Hooks().systemVariable(name);
-    return BuiltInVariables().value(name);
-}
-
-void ResetBuiltInVariables() { BuiltInVariables().clear(); }
 
 // ---------------------------------------------------------------- the end
 
@@ -84,8 +67,8 @@ namespace {
 
 void RestoreDisplayMode()
 {
-    if (Hooks().restoreDisplayMode)
-        Hooks().restoreDisplayMode();
+    if (Shell().restoreDisplayMode)
+        Shell().restoreDisplayMode();
 }
 
 void EndProgram()
@@ -143,7 +126,7 @@ void End_Lesson(bool notCompleted)
     PlayerSettings& s = Settings();
     if (s.ProgramEnded)
         return;
-    ShellHooks& h = Hooks();
+    ShellHooks& h = Shell();
     EndStep([&] {
         if (h.stopSounds)
             h.stopSounds();
@@ -171,8 +154,7 @@ void End_Lesson(bool notCompleted)
     });
     EndStep([&] { CloseLessonStore(); });
     EndStep([&] {
-        if (h.releaseVariables)
-            h.releaseVariables();
+        ClearVariableTable();
     });
     EndStep([&] {
         if (h.releaseObjectList)
@@ -205,8 +187,8 @@ void Read_Lesson_Parameters()
         int status = 0;
         store->EditRecord(TableLesson, status, en.CurrentID);
         const QString list = store->Content(TableLesson, en.CurrentID, QStringLiteral("ObjectList"), status);
-        if (Hooks().loadBackgroundList)
-            Hooks().loadBackgroundList(list);
+        if (Shell().loadBackgroundList)
+            Shell().loadBackgroundList(list);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Read_Lesson_Parameters"), e);
     }
@@ -259,7 +241,7 @@ void Load_Form(const QString& clipboard)
 {
     PlayerSettings& s = Settings();
     EngineState& en = Engine();
-    ShellHooks& h = Hooks();
+    ShellHooks& h = Shell();
     const QString commandLine = s.CommandLine;
     QString folder;
     QString file;
@@ -273,10 +255,7 @@ void Load_Form(const QString& clipboard)
     });
     // 4.
     Step([&] {
-        if (h.buildSystemVariables)
-            h.buildSystemVariables();
-        else
-            BuildBuiltInVariables();
+        BuildVariableTable();
     });
     // 5. The folders, and where the Windows folder lies.
     Step([&] { s.SorvexPath = ReadPathSetting(QStringLiteral("SorvexPath"), s.BaseFolder); });
@@ -297,9 +276,9 @@ void Load_Form(const QString& clipboard)
     });
     // 9.
     Step([&] {
-        SetSystemVariable(QStringLiteral("FULLNAME"), QStringLiteral("TRAINEE STUDENT"));
-        SetSystemVariable(QStringLiteral("FIRSTNAME"), QStringLiteral("TRAINEE"));
-        SetSystemVariable(QStringLiteral("LASTNAME"), QStringLiteral("STUDENT"));
+        SetVariableText(QStringLiteral("FULLNAME"), QStringLiteral("TRAINEE STUDENT"));
+        SetVariableText(QStringLiteral("FIRSTNAME"), QStringLiteral("TRAINEE"));
+        SetVariableText(QStringLiteral("LASTNAME"), QStringLiteral("STUDENT"));
     });
     // 10-13. What to play.
     if (CommandLineHasParameters(commandLine)) {
@@ -346,8 +325,7 @@ void Load_Form(const QString& clipboard)
             h.loadTooltipWindow();
     });
     Step([&] {
-        if (h.extractUserVariables)
-            h.extractUserVariables();
+        ExtractUserVariables(0);
     });
     // 21 and 25: the preferences, read once.
     Step([&] { LoadPreferences(); });
@@ -355,11 +333,11 @@ void Load_Form(const QString& clipboard)
     // 22.
     Step([&] {
         if (s.ColourCount != 0)
-            SetSystemVariable(QStringLiteral("COLOURS"), QString::number(s.ColourCount));
+            SetVariableText(QStringLiteral("COLOURS"), QString::number(s.ColourCount));
     });
     // 23.
     Step([&] {
-        if (Preferences().ColourWarning && Val(SystemVariable(QStringLiteral("COLOURS"))) < 64000) {
+        if (Preferences().ColourWarning && Val(VariableText(QStringLiteral("COLOURS"))) < 64000) {
             if (ShowMessage(MSG_256COLOUR, MB_YESNO + MB_ICONEXCLAMATION, MSGT_WARNING) == IDYES)
                 End_Lesson();
         }
@@ -498,6 +476,19 @@ int RunPlayer(int argc, char** argv)
     if (instance.AnotherIsRunning())
         return 0;
     instance.onActivate = BringToFront;
+
+    // The variables' translation file and exchange file live in the Windows folder.
+    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
+        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
+        if (v.isEmpty())
+            return std::nullopt;
+        return v;
+    };
+    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
+    MutableHooks().preferencesText = [](int32_t id) {
+        int status = 0;
+        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
+    };
 
     // A store that fails is reported with message 15.
     SetStoreFailureReporter([](int number, const QString& description) {

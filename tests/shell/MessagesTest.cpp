@@ -131,7 +131,7 @@ TEST_F(ShellTest, ShowMessageUsesButtonsIconAndAnswer)
     EXPECT_EQ(boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(boxes[0].title, "Warning");
     bool unfrozen = false;
-    Hooks().removeFrozenPicture = [&] { unfrozen = true; };
+    Shell().removeFrozenPicture = [&] { unfrozen = true; };
     EXPECT_EQ(ShowMessage(12, MB_YESNO + MB_ICONQUESTION, MSGT_EXITLESSON), IDNO);
     EXPECT_TRUE(unfrozen);
     EXPECT_EQ(boxes[1].icon, MsgIcon::Question);

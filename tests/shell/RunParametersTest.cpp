@@ -7,6 +7,8 @@
 #include "platform/TextFiles.h"
 #include "shell/RunParameters.h"
 #include "shell/Startup.h"
+#include "vars/VarHooks.h"
+#include "vars/Variables.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -209,7 +211,7 @@ QByteArray LearnerFileText(const QString& lessonFolder, const QString& user = QS
 
 TEST_F(ShellTest, LearnerFileHandOver)
 {
-    SetSystemVariable("LASTNAME", "STUDENT");
+    SetVariableText("LASTNAME", "STUDENT");
     const QString win = root + "learner/ANNE.Win";
     sxtest::WriteFile(win, LearnerFileText(root + "lesson/"));
     QString folder;
@@ -219,9 +221,9 @@ TEST_F(ShellTest, LearnerFileHandOver)
     EXPECT_EQ(Settings().RunUser, "ANNE");
     EXPECT_EQ(Settings().SystemPath, "/opt/sys/");
     EXPECT_EQ(Settings().LearnerFile, win);
-    EXPECT_EQ(SystemVariable("FULLNAME"), "ANNE MARIE SMITH");
-    EXPECT_EQ(SystemVariable("FIRSTNAME"), "ANNE");
-    EXPECT_EQ(SystemVariable("LASTNAME"), "MARIE SMITH");
+    EXPECT_EQ(VariableText("FULLNAME"), "ANNE MARIE SMITH");
+    EXPECT_EQ(VariableText("FIRSTNAME"), "ANNE");
+    EXPECT_EQ(VariableText("LASTNAME"), "MARIE SMITH");
 }
 
 TEST_F(ShellTest, OnlyARegularWinFileIsALearnerFile)
@@ -256,17 +258,19 @@ TEST_F(ShellTest, ResultLinesAppendedInOneBlock)
     const QByteArray before = sxtest::ReadFile(win);
     Settings().LearnerFile = win;
     Preferences().PassRate = 70;
-    SetSystemVariable("STARTTIME", "13:55");
-    SetSystemVariable("SCORE", "13");
-    SetSystemVariable("TOTAL", "20");
-    SetSystemVariable("%SCORE", "65");
+    SetVariableText("STARTTIME", "13:55");
+    double score = 13;
+    MutableHooks().totalScore = [&] { return score; };
+    MutableHooks().possibleLessonScore = [] { return 20.0; };
+    EXPECT_EQ(VariableText("%SCORE"), "65");
     WriteLearnerResults(false);
     EXPECT_EQ(sxtest::ReadFile(win), before + "13:55\r\n14:07\r\n13\r\n20\r\n70\r\nF\r\n");
 
-    SetSystemVariable("%SCORE", "70");
+    score = 14; // 70 %
     WriteLearnerResults(false);
     WriteLearnerResults(true);
-    EXPECT_TRUE(sxtest::ReadFile(win).endsWith("70\r\nP\r\n13:55\r\n14:07\r\n13\r\n20\r\n70\r\nN\r\n"));
+    EXPECT_TRUE(sxtest::ReadFile(win).endsWith("14\r\n20\r\n70\r\nP\r\n13:55\r\n14:07\r\n14\r\n20\r\n70\r\nN\r\n"));
+    SetVarsHooks(VarsHooks{});
     Services::setClock(std::make_unique<SystemClock>());
 }
 
@@ -285,10 +289,10 @@ TEST_F(ShellTest, EndLessonGuardsEachStepOnItsOwn)
     Settings().ErrorLogging = true;
     int statistics = 0;
     bool displayRestored = false;
-    Hooks().stopSounds = [] { throw SxError(ErrDeviceIO); };
-    Hooks().restoreVolume = [](int32_t, int32_t) { throw SxError(ErrInvalidCall); };
-    Hooks().writeStatistics = [&] { ++statistics; };
-    Hooks().restoreDisplayMode = [&] { displayRestored = true; };
+    Shell().stopSounds = [] { throw SxError(ErrDeviceIO); };
+    Shell().restoreVolume = [](int32_t, int32_t) { throw SxError(ErrInvalidCall); };
+    Shell().writeStatistics = [&] { ++statistics; };
+    Shell().restoreDisplayMode = [&] { displayRestored = true; };
 
     End_Lesson(true);
     EXPECT_TRUE(sxtest::ReadFile(win).endsWith("50\r\nN\r\n"));

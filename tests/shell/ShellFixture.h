@@ -6,6 +6,7 @@
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
 #include "shell/ShellHooks.h"
+#include "vars/Variables.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,8 +62,8 @@ protected:
         sx::ResetSettings();
         sx::ResetEngine();
         sx::ResetPreferences();
-        sx::ResetBuiltInVariables();
-        sx::Hooks() = sx::ShellHooks{};
+        sx::BuildVariableTable();
+        sx::Shell() = sx::ShellHooks{};
         auto& s = sx::Settings();
         s.SorvexPath = root;
         s.SystemPath = root + QStringLiteral("SYSTEM/");
@@ -79,7 +80,7 @@ protected:
     {
         sx::Services::setMessages(std::move(oldMessages));
         sx::Services::setProgramExit(std::move(oldExit));
-        sx::Hooks() = sx::ShellHooks{};
+        sx::Shell() = sx::ShellHooks{};
         sx::ResetSettings();
         sx::ResetEngine();
         sx::ResetPreferences();
