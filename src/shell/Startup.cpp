@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cmath>
@@ -453,6 +454,18 @@ QString ClipboardText()
     return QString();
 }
 
+// Test seam: message boxes written to standard output and answered at once.
+class PrintedMessages : public MessagePresenter {
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override
+    {
+        QString flat = text;
+        flat.replace(QStringLiteral("\r\n"), QStringLiteral("||"));
+        QTextStream(stdout) << "message: [" << title << "] " << flat << Qt::endl;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+};
+
 void BringToFront()
 {
     if (SorvexForm* f = Forms().lesson) {
@@ -470,6 +483,8 @@ int RunPlayer(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("parser"));
     QApplication::setQuitOnLastWindowClosed(false);
     Settings().CommandLine = CommandLineText(argc, argv);
+    if (qEnvironmentVariableIsSet("SORVEX_TEST_MESSAGES"))
+        Services::setMessages(std::make_unique<PrintedMessages>());
 
     // 1. One player per user.
     SingleInstance instance;

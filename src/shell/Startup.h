@@ -8,7 +8,10 @@
 //                          hand-over;
 //   SORVEX_TEST_END        "completed" or "aborted": End_Lesson runs as soon as start-up
 //                          has handed over to the run loop, as a lesson that ended (or
-//                          was left) at that point.
+//                          was left) at that point;
+//   SORVEX_TEST_MESSAGES   set: message boxes are written to standard output as
+//                          "message: [title] text" (line breaks as "||") and answered
+//                          at once (OK, or No where there is no OK button).
 #include <QString>
 
 namespace sx {
