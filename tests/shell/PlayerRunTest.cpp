@@ -258,9 +258,11 @@ TEST_F(PlayerRun, TwoPlayersStartedAtOnceTheSecondEnds)
     c.start(sxtest::ParserPath(), {cmd});
     EXPECT_TRUE(c.waitForFinished(10000));
     EXPECT_EQ(running->state(), QProcess::Running);
-    running->terminate();
-    if (!running->waitForFinished(5000)) {
-        running->kill();
-        running->waitForFinished();
-    }
+    // The first one dies without cleaning up: its lock and socket stay behind, yet the
+    // next player is the first again and plays (its marker file is removed at the end).
+    running->kill();
+    running->waitForFinished();
+    sxtest::WriteFile(temp + "ANNE.par", "");
+    EXPECT_EQ(Run(cmd, Env("completed")), 0);
+    EXPECT_FALSE(QFileInfo::exists(temp + "ANNE.par"));
 }
