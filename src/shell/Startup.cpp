@@ -238,8 +238,31 @@ bool ChooseLessonFile(QString& folder, QString& file)
 
 } // namespace
 
+void ConnectShell()
+{
+    // The variables' translation file and exchange file live in the Windows folder.
+    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
+        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
+        if (v.isEmpty())
+            return std::nullopt;
+        return v;
+    };
+    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
+    MutableHooks().preferencesText = [](int32_t id) {
+        int status = 0;
+        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
+    };
+
+    // A store that fails is reported with message 15.
+    SetStoreFailureReporter([](int number, const QString& description) {
+        const SxError err(number, description);
+        ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
+    });
+}
+
 void Load_Form(const QString& clipboard)
 {
+    ConnectShell();
     PlayerSettings& s = Settings();
     EngineState& en = Engine();
     ShellHooks& h = Shell();
@@ -491,25 +514,6 @@ int RunPlayer(int argc, char** argv)
     if (instance.AnotherIsRunning())
         return 0;
     instance.onActivate = BringToFront;
-
-    // The variables' translation file and exchange file live in the Windows folder.
-    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
-        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
-        if (v.isEmpty())
-            return std::nullopt;
-        return v;
-    };
-    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
-    MutableHooks().preferencesText = [](int32_t id) {
-        int status = 0;
-        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
-    };
-
-    // A store that fails is reported with message 15.
-    SetStoreFailureReporter([](int number, const QString& description) {
-        const SxError err(number, description);
-        ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
-    });
 
     // The session ending (log-off, shut-down): the orderly end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [] {

@@ -19,6 +19,11 @@ namespace sx {
 // Runs the player with the process arguments; returns the exit status.
 int RunPlayer(int argc, char** argv);
 
+// Connects the shell to the other subsystems: store failures shown as message 15, the
+// variables' translation and exchange files in the Windows folder, user variables from
+// the store. Load_Form does it first; callers that skip it may call it themselves.
+void ConnectShell();
+
 // The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.
 void Load_Form(const QString& clipboard);
 
