@@ -385,7 +385,8 @@ void Load_Form(const QString& clipboard)
     // 26.
     Step([&] {
         s.ExitKeyEnabled = Preferences().UseExitKey ||
-                           ExitKeyForcedOn(FileExists(s.SorvexPath + QStringLiteral("EXIT.TXT"), false),
+                           ExitKeyForcedOn(!s.SorvexPath.isEmpty() &&
+                                               FileExists(s.SorvexPath + QStringLiteral("EXIT.TXT"), false),
                                            commandLine, s.ChosenByDialog, s.LaunchedForTesting,
                                            en.LessonPreferencePos);
     });
@@ -393,7 +394,8 @@ void Load_Form(const QString& clipboard)
     Step([&] { ApplyLessonFrame(); });
     // 29.
     Step([&] {
-        s.ErrorLogging = s.LaunchedForTesting || FileExists(s.TempPath + QStringLiteral("ERROR.TXT"), false);
+        s.ErrorLogging = s.LaunchedForTesting ||
+                         (!s.TempPath.isEmpty() && FileExists(s.TempPath + QStringLiteral("ERROR.TXT"), false));
     });
     // 30-33.
     Step([&] { SizeForm(); });
