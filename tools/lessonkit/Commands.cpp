@@ -17,7 +17,7 @@ const std::vector<Command>& Commands()
     static const std::vector<Command> cmds = {
         {QStringLiteral("build"), NotYet},
         {QStringLiteral("pack"), NotYet},
-        {QStringLiteral("dump"), NotYet},
+        {QStringLiteral("dump"), Dump},
     };
     return cmds;
 }

@@ -13,6 +13,8 @@ struct Command {
 
 // Commands that run without a GUI application (build, pack, dump, and internal helpers).
 const std::vector<Command>& Commands();
+// lessonkit dump LESSON.svx (Dump.cpp).
+int Dump(const QStringList& args);
 // `play` makes its own application (offscreen GUI).
 int Play(int argc, char** argv);
 
