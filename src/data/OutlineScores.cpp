@@ -6,6 +6,8 @@
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 
+#include <optional>
+
 namespace sx {
 
 namespace {
