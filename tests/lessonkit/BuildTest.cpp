@@ -177,6 +177,10 @@ TEST_F(LessonkitBuild, MalformedSourcesAreRefusedWithoutOutput)
         {"{\"level\": 1, \"caption\": \"Main menu\"", "{\"level\": \"one\", \"caption\": \"Main menu\"",
          "outline[1].level", "expected a whole number"},
         {"\"id\": 100, \"type\": 6}", "\"id\": 100}", "outline[2]", "needs both"},
+        {"{\"level\": 2, \"caption\": \"Question", "{\"level\": 3, \"caption\": \"Question", "outline[2].level",
+         "out of range (1 to 2)"},
+        {"{\"level\": 0, \"caption\": \"Quiz", "{\"level\": 1, \"caption\": \"Quiz", "outline[0].level",
+         "out of range (0 to 0)"},
         {"\"Name\": \"Quiz\"", "\"Name\": \"A name of twenty-one!\"", "tables.Lesson[0].Name",
          "text longer than 20 characters"},
         {"\"Name\": \"Quiz\"", "\"Nmae\": \"Quiz\"", "tables.Lesson[0].Nmae", "no such column"},
@@ -220,9 +224,12 @@ TEST_F(LessonkitBuild, RebuildIntoAnExistingFolderReplacesOnlyTheLessonFiles)
     ASSERT_EQ(RunLessonkit({"build", src, out}), 0);
     EXPECT_EQ(ReadFile(out + "/NOTES.TXT"), QByteArray("keep me"));
     EXPECT_EQ(Export(out + "/QUIZ.mdb", "Lesson").size(), 2);
+    // A new folder, named with a trailing "/".
+    ASSERT_EQ(RunLessonkit({"build", src, dir.filePath("fresh") + "/"}), 0);
+    EXPECT_EQ(QDir(dir.filePath("fresh")).entryList(QDir::Files).size(), 3);
     QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     entries.sort();
-    EXPECT_EQ(entries, (QStringList{"out", "src"}));
+    EXPECT_EQ(entries, (QStringList{"fresh", "out", "src"}));
 }
 
 TEST_F(LessonkitBuild, PackHoldsTheSameFilesOutlineFirst)
