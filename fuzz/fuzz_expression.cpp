@@ -32,12 +32,12 @@ void Prepare()
             o.controlValue = sx::VarValue::Number(id % 2);
             return o;
         };
-        sx::BuildVariableTable();
-        sx::MakeVariable(QStringLiteral("Count"), QString(), 0, 112);
-        sx::MakeVariable(QStringLiteral("Text"), QString(), 1, 113);
-        sx::MakeVariable(QStringLiteral("Small"), QString(), 0, 7);
     }
-    // Same start for every input.
+    // Same start for every input: a fresh table.
+    sx::BuildVariableTable();
+    sx::MakeVariable(QStringLiteral("Count"), QString(), 0, 112);
+    sx::MakeVariable(QStringLiteral("Text"), QString(), 1, 113);
+    sx::MakeVariable(QStringLiteral("Small"), QString(), 0, 7);
     sx::SetValueByID(QStringLiteral("112"), sx::VarValue::Number(3));
     sx::SetValueByID(QStringLiteral("113"), sx::VarValue::Text(QStringLiteral("a \"q\" (b), [0000]")));
     sx::SetValueByID(QStringLiteral("7"), sx::VarValue::Text(QString()));
