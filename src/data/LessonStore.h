@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,7 @@ constexpr int StoreStatusNoRecord = -14;
 struct StoreTable {
     QString name;
     QStringList columns;
+    QVector<uint8_t> types; // Jet column type per column (see data/StoreWire.h); may be empty
     QVector<QStringList> rows;
     int column(const QString& field) const; // -1 when the table has no such field (case-insensitive)
 };
@@ -46,13 +48,32 @@ public:
     int32_t Get_Current_Response_ID() const;
     // Row index of the table's current record, -1 when none.
     int CurrentRow(int tableNo) const;
+    // Makes a row the current record (-1: none), as a walk over the rows would.
+    void SetCurrentRow(int tableNo, int row);
     bool HasField(int tableNo, const QString& field) const;
+    // The value of a field in a row ("" when the row or field is not there); no side effects.
+    QString Value(int tableNo, int row, const QString& field) const;
+    // The rows of the Response table whose ID# is `elementId`, in table order.
+    QVector<int> ResponseRows(int32_t elementId) const;
+    // The store's file format: 3 or 4 (0 for stores built in memory).
+    int JetVersion() const;
     void Finish();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// How a failed store operation is reported to the learner: message 15 with the error's
+// number and description. The shell installs ShowMessage here; the default shows the
+// message through Services::messages(). The caller of OpenLessonStore restores the
+// display mode and closes the windows after a failed open.
+using StoreFailureReporter = std::function<void(int number, const QString& description)>;
+void SetStoreFailureReporter(StoreFailureReporter reporter); // empty: back to the default
+void ReportStoreFailure(int number, const QString& description);
+// Message 15's text and the title it takes from the error.
+QString StoreFailureText();
+QString StoreFailureTitle(int number, const QString& description);
 
 // The process-wide store of the open lesson (nullptr when none is open).
 LessonDatabaseClass* Store();

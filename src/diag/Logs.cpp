@@ -22,10 +22,25 @@ std::map<int, LogListener>& Listeners()
 
 void Notify(const LogEvent& ev)
 {
-    // Copy: a listener may remove itself.
+    // Copy: a listener may remove itself. Logging never fails its caller, so a
+    // listener's own failure stops at it.
     const auto copy = Listeners();
-    for (const auto& [h, fn] : copy)
-        fn(ev);
+    for (const auto& [h, fn] : copy) {
+        try {
+            fn(ev);
+        } catch (...) {
+        }
+    }
+}
+
+// One entry is one line: line breaks inside a text (an outline caption, an error
+// description from outside) are written as spaces.
+QString OneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    return text;
 }
 
 QString Stamp()
@@ -38,11 +53,12 @@ QString Stamp()
 
 QString ErrorLogLine(const QString& proc, int number, const QString& description)
 {
-    return QStringLiteral("PARSER ") + Settings().LessonFile + u' ' + proc + u' ' +
-           QString::number(number) + u' ' + description + u' ' + Stamp();
+    return OneLine(QStringLiteral("PARSER ") + Settings().LessonFile + u' ' + proc + u' ' +
+                   QString::number(number) + u' ' + description) +
+           u' ' + Stamp();
 }
 
-QString QualityLogLine(const QString& text) { return text + u' ' + Stamp(); }
+QString QualityLogLine(const QString& text) { return OneLine(text) + u' ' + Stamp(); }
 
 void LogError(const QString& proc, int number, const QString& description)
 {

@@ -58,27 +58,34 @@ std::optional<QString> JoinInside(const QString& folder, const QString& name)
         return std::nullopt; // drive letter
     QString normal = name;
     normal.replace(u'\\', u'/');
-    const QStringList parts = normal.split(u'/', Qt::SkipEmptyParts);
+    QStringList parts;
+    for (const QString& p : normal.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == u"..")
+            return std::nullopt;
+        if (p.contains(u':'))
+            return std::nullopt;
+        if (p != u".")
+            parts.append(p);
+    }
     if (parts.isEmpty())
-        return std::nullopt;
+        return std::nullopt; // names nothing inside the folder
+    // A link inside the folder must not lead outside it. Every component that is a
+    // link is resolved (a dangling link is refused: writing through it would create
+    // its target wherever that is).
+    const QString base = QFileInfo(folder).canonicalFilePath();
     QString path = WithSlash(folder);
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString& p = parts[i];
-        if (p == u".")
-            continue;
-        if (p == u".." || p.contains(u':'))
-            return std::nullopt;
-        path += MatchEntry(path, p);
+        path += MatchEntry(path, parts[i]);
+        const QFileInfo fi(path);
+        if (fi.isSymLink()) {
+            const QString real = fi.canonicalFilePath();
+            if (real.isEmpty() || base.isEmpty())
+                return std::nullopt;
+            if (real != base && !real.startsWith(WithSlash(base)))
+                return std::nullopt;
+        }
         if (i + 1 < parts.size())
             path += u'/';
-    }
-    // A link inside the folder must not lead outside it.
-    const QString base = QFileInfo(folder).canonicalFilePath();
-    const QFileInfo fi(path);
-    if (!base.isEmpty() && fi.exists()) {
-        const QString real = fi.canonicalFilePath();
-        if (real != base && !real.startsWith(WithSlash(base)))
-            return std::nullopt;
     }
     return path;
 }

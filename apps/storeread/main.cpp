@@ -1,0 +1,77 @@
+// sorvex-storeread FILE.mdb [TABLE...]: reads the four lesson tables of a lesson store (or
+// the tables named) and writes them to standard output (see data/StoreWire.h). The player runs this in a child
+// process with limits, so that a damaged or hostile file cannot harm it.
+// Exit status: 0 tables written, 1 failure record written, 2 usage.
+#include "StoreReadCore.h"
+
+#include "data/StoreWire.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(const char* data, size_t len)
+{
+    while (len > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, len);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        len -= size_t(n);
+    }
+    return true;
+}
+
+int Fail(const sxstore::Failure& f)
+{
+    const std::string rec = sxstore::FailureRecord(f);
+    WriteAll(rec.data(), rec.size());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: sorvex-storeread FILE.mdb [TABLE...]\n", stderr);
+        return 2;
+    }
+    const char* path = argv[1];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail({3024, "Couldn't find file."});
+    unsigned char header[0x18 + 128] = {};
+    size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+
+    sxstore::Failure failure;
+    int jet = 0;
+    if (!sxstore::CheckHeader(header, got, jet, failure))
+        return Fail(failure);
+
+    MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
+    if (!mdb)
+        return Fail({3049, "Can't open database."});
+    const bool ok = argc == 2 ? sxstore::ReadLessonTables(mdb, jet, WriteAll, failure)
+                              : sxstore::ReadTables(mdb, jet, std::vector<std::string>(argv + 2, argv + argc),
+                                                    WriteAll, failure);
+    // The process ends here; the library's handle is left to the operating system.
+    if (!ok)
+        return Fail(failure);
+    return 0;
+}
