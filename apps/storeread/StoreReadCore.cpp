@@ -470,7 +470,7 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
         }
         defs[t].reset(mdb_read_table(entry));
         if (!defs[t] || !mdb_read_columns(defs[t].get()) || defs[t]->num_cols == 0 ||
-            defs[t]->num_cols > MDB_MAX_COLS) {
+            defs[t]->num_cols > MDB_MAX_COLS || !defs[t]->columns || defs[t]->columns->len < defs[t]->num_cols) {
             failure = {kErrCantOpen, std::string("Can't open database. The table '") + name +
                                          "' cannot be read."};
             return false;
@@ -492,6 +492,11 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
         std::vector<int> boolLen(ncols);
         for (unsigned c = 0; c < ncols; ++c) {
             cols[c] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            if (!cols[c]) {
+                failure = {kErrCantOpen, std::string("Can't open database. The table '") + names[t] +
+                                             "' cannot be read."};
+                return false;
+            }
             sxwire::PutStr(out.buf, cols[c]->name, strnlen(cols[c]->name, sizeof cols[c]->name));
             out.buf.push_back(char(uint8_t(cols[c]->col_type)));
             boolText[c].fill(0);
