@@ -470,7 +470,8 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
         }
         defs[t].reset(mdb_read_table(entry));
         if (!defs[t] || !mdb_read_columns(defs[t].get()) || defs[t]->num_cols == 0 ||
-            defs[t]->num_cols > MDB_MAX_COLS || !defs[t]->columns || defs[t]->columns->len < defs[t]->num_cols) {
+            defs[t]->num_cols > MDB_MAX_COLS || !defs[t]->columns || defs[t]->columns->len < defs[t]->num_cols ||
+            !defs[t]->usage_map || defs[t]->map_sz == 0) { // the row scan needs the usage map
             failure = {kErrCantOpen, std::string("Can't open database. The table '") + name +
                                          "' cannot be read."};
             return false;
