@@ -315,6 +315,29 @@ QLatin1String TextFunction(QStringView name)
     return QLatin1String();
 }
 
+// The call whose "(" stands at `open`: the shortest function name directly before it
+// (no name is longer than 6 characters); for TRIM, a letter L or R before it belongs to
+// the call. False when no name fits.
+bool CallNameBefore(const QString& text, qsizetype open, QString& name, qsizetype& start)
+{
+    for (qsizetype k = open - 1; k >= 0 && open - k <= 6; --k) {
+        const QLatin1String found = TextFunction(QStringView(text).mid(k, open - k));
+        if (found.isEmpty())
+            continue;
+        name = found;
+        start = k;
+        if (found == QLatin1String("TRIM") && k > 0) {
+            const QChar lr = text[k - 1].toUpper();
+            if (lr == u'L' || lr == u'R') {
+                name.prepend(lr);
+                start = k - 1;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
 // Where a scan for the innermost call stands: the position, whether it is inside
 // quotes, and every "(" met outside quotes so far (the last one is the one that counts).
 struct CallScan {
@@ -343,30 +366,18 @@ bool ScanForCall(const QString& text, CallScan& scan, InnermostCall& call)
         if (c != u')' || scan.opens.empty())
             continue;
         const qsizetype open = scan.opens.back();
-        // The shortest name directly before "(" (no name is longer than 6 characters).
-        for (qsizetype k = open - 1; k >= 0 && open - k <= 6; --k) {
-            const QLatin1String name = TextFunction(QStringView(text).mid(k, open - k));
-            if (name.isEmpty())
-                continue;
-            call.name = name;
-            qsizetype start = k;
-            if (name == QLatin1String("TRIM") && k > 0) {
-                const QChar lr = text[k - 1].toUpper();
-                if (lr == u'L' || lr == u'R') {
-                    call.name.prepend(lr);
-                    start = k - 1;
-                }
-            }
-            call.argument = text.mid(open + 1, i - open - 1);
-            call.before = text.left(start);
-            call.after = text.mid(i + 1);
-            // Only letters stand between the name's start and "(": outside quotes.
-            scan.pos = start;
-            scan.inQuotes = false;
-            while (!scan.opens.empty() && scan.opens.back() >= start)
-                scan.opens.pop_back();
-            return true;
-        }
+        qsizetype start = 0;
+        if (!CallNameBefore(text, open, call.name, start))
+            continue;
+        call.argument = text.mid(open + 1, i - open - 1);
+        call.before = text.left(start);
+        call.after = text.mid(i + 1);
+        // Only letters stand between the name's start and "(": outside quotes.
+        scan.pos = start;
+        scan.inQuotes = false;
+        while (!scan.opens.empty() && scan.opens.back() >= start)
+            scan.opens.pop_back();
+        return true;
     }
     scan.pos = text.size();
     return false;
@@ -566,17 +577,62 @@ QString EvaluateTheChunk(const QString& argument, const QString& name)
 
 QString TextExpressionValue(const QString& text)
 {
-    QString s = text;
-    CallScan scan;
-    InnermostCall call;
-    while (ScanForCall(s, scan, call)) {
-        s = call.before + EvaluateTheChunk(call.argument, call.name) + call.after;
-        if (s.size() > MaxTextExpression) {
+    // The text is read once from left to right into `done`; a call found there is cut
+    // off and its result is read next, so that calls which the result forms are found
+    // too, and nothing is scanned twice.
+    QString done;
+    done.reserve(text.size());
+    struct Pending {
+        QString text;
+        qsizetype pos;
+    };
+    std::vector<Pending> pending{{text, 0}};
+    qsizetype pendingSize = text.size();
+    bool inQuotes = false;
+    std::vector<qsizetype> opens; // every "(" outside quotes in `done`
+    while (!pending.empty()) {
+        Pending& p = pending.back();
+        if (p.pos >= p.text.size()) {
+            pending.pop_back();
+            continue;
+        }
+        const QChar c = p.text[p.pos++];
+        --pendingSize;
+        done += c;
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (inQuotes)
+            continue;
+        if (c == u'(') {
+            opens.push_back(done.size() - 1);
+            continue;
+        }
+        if (c != u')' || opens.empty())
+            continue;
+        const qsizetype open = opens.back();
+        QString name;
+        qsizetype start = 0;
+        if (!CallNameBefore(done, open, name, start))
+            continue;
+        const QString result = EvaluateTheChunk(done.mid(open + 1, done.size() - open - 2), name);
+        done.truncate(start);
+        while (!opens.empty() && opens.back() >= start)
+            opens.pop_back();
+        inQuotes = false; // only letters stood between the name and "("
+        if (!result.isEmpty()) {
+            pending.push_back({result, 0});
+            pendingSize += result.size();
+        }
+        if (done.size() + pendingSize > MaxTextExpression) {
             LogError(QStringLiteral("TextExpressionValue"), SxError(ErrOutOfMemory));
             break;
         }
     }
-    return SwapQuotes(1, DelChar(s));
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        done += QStringView(it->text).mid(it->pos);
+    return SwapQuotes(1, DelChar(done));
 }
 
 } // namespace sx

@@ -291,3 +291,35 @@ TEST(ExpressionHelpers, LongInputsWorkOut)
 }
 
 } // namespace
+
+namespace {
+
+// The text evaluation as described: find the innermost call from the start, replace it,
+// again and again.
+QString TextValueByTheBook(const QString& text)
+{
+    QString s = text;
+    for (InnermostCall call = FindInnermostCall(s); !call.name.isEmpty(); call = FindInnermostCall(s))
+        s = call.before + EvaluateTheChunk(call.argument, call.name) + call.after;
+    return SwapQuotes(1, DelChar(s));
+}
+
+TEST(ExpressionHelpers, TextEvaluationAgreesWithItsDescription)
+{
+    const char* tokens[] = {"LEFT(", "UCASE(", "STRIP(", "LEN(", "TRIM(", "MID(", "STRING(", "r", "l",
+                            "\"", "\"", "(", ")", ")", ")", ",", ",", "a", "b", "1", "2", " ", "ab"};
+    const int count = static_cast<int>(sizeof tokens / sizeof tokens[0]);
+    uint32_t seed = 777;
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        seed = seed * 1103515245u + 12345u;
+        const int len = static_cast<int>((seed >> 16) % 16);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QString::fromLatin1(tokens[(seed >> 16) % count]);
+        }
+        ASSERT_EQ(TextExpressionValue(text), TextValueByTheBook(text)) << text.toStdString();
+    }
+}
+
+} // namespace
