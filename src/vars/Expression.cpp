@@ -596,6 +596,21 @@ QString TextExpressionValue(const QString& text)
             pending.pop_back();
             continue;
         }
+        // A run of characters that change nothing is copied at once.
+        qsizetype j = p.pos;
+        if (inQuotes) {
+            while (j < p.text.size() && p.text[j] != u'"')
+                ++j;
+        } else {
+            while (j < p.text.size() && p.text[j] != u'"' && p.text[j] != u'(' && p.text[j] != u')')
+                ++j;
+        }
+        if (j > p.pos) {
+            done += QStringView(p.text).mid(p.pos, j - p.pos);
+            pendingSize -= j - p.pos;
+            p.pos = j;
+            continue;
+        }
         const QChar c = p.text[p.pos++];
         --pendingSize;
         done += c;
