@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
+#include "shell/Preferences.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -391,7 +392,7 @@ QString ResolveFileNameField(const QString& field, const QString& lessonFolder, 
 
 QString ReadFileNameField(const QString& field)
 {
-    const QString name = ResolveFileNameField(field, Settings().LessonFolder, Settings().Lesson32Bit);
+    const QString name = ResolveFileNameField(field, Settings().LessonFolder, Preferences().Bit32);
     if (!name.isEmpty() && Hooks().AnnounceResource)
         Hooks().AnnounceResource(name);
     return name;
