@@ -1,5 +1,7 @@
 #include "shell/Forms.h"
 
+#include "objects/controls/ControlRegistry.h"
+
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
@@ -130,6 +132,8 @@ void CreateForms()
         f.lesson->setAttribute(Qt::WA_DeleteOnClose);
         // Until SizeForm it covers the screen, like the backdrop.
         f.lesson->setGeometry(ScreenRect());
+        // The lesson objects place their controls on the lesson window.
+        SetLessonWindow(f.lesson);
     }
     if (!f.outline) {
         f.outline = new LessonForm();
@@ -140,10 +144,7 @@ void CreateForms()
 int ScreenWidthTwips() { return ScreenRect().width() * TwipsPerPixel; }
 int ScreenHeightTwips() { return ScreenRect().height() * TwipsPerPixel; }
 
-int TwipsToPixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
-}
+// TwipsToPixels (declared in Forms.h) is the display units' one (display/Units.cpp).
 
 void SizeForm()
 {
