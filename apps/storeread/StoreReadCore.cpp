@@ -295,6 +295,20 @@ struct TableDefFree {
     void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
 };
 
+// The library scans the catalog (the table definition on page 2) without checking that
+// its usage map could be read; look first, as the library will.
+bool CatalogScannable(MdbHandle* mdb)
+{
+    MdbCatalogEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::snprintf(entry.object_name, sizeof entry.object_name, "%s", "MSysObjects");
+    std::unique_ptr<MdbTableDef, TableDefFree> table(mdb_read_table(&entry));
+    return table && table->usage_map && table->map_sz > 0;
+}
+
 } // namespace
 
 std::string JetDateText(double value)
@@ -451,7 +465,7 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
     // they stay below the size that would make every allocation a fresh mapping.
     mdb_set_bind_size(mdb, 64 * 1024);
     mdb_set_boolean_fmt_numbers(mdb);
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) {
+    if (!CatalogScannable(mdb) || !mdb_read_catalog(mdb, MDB_TABLE)) {
         failure = {kErrCantOpen, "Can't open database. The catalog cannot be read."};
         return false;
     }
