@@ -77,7 +77,7 @@ double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return 
 // The lesson's possible score: the outline's, unless a hook answers instead.
 double LessonPossible()
 {
-    return Hooks().possibleLessonScore ? Hooks().possibleLessonScore() : PossibleLessonScore();
+    return VariableHooks().possibleLessonScore ? VariableHooks().possibleLessonScore() : PossibleLessonScore();
 }
 
 double Percent(double score, double total)
@@ -90,7 +90,7 @@ double Percent(double score, double total)
 // The value a read of a system variable gives: computed ones anew, the others stored.
 VarValue ReadSystem(int code, const VariableClass& v)
 {
-    const VarsHooks& h = Hooks();
+    const VarsHooks& h = VariableHooks();
     const EngineState& e = Engine();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
@@ -201,8 +201,8 @@ void BuildVariableTable()
         AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
     SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
     int depth = 24;
-    if (Hooks().colourDepth) {
-        depth = Hooks().colourDepth();
+    if (VariableHooks().colourDepth) {
+        depth = VariableHooks().colourDepth();
     } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = app->primaryScreen())
             depth = s->depth();
@@ -313,7 +313,7 @@ QString ValueOfID(const QString& text)
             return text;
         }
         if (n < 0) {
-            const auto& lookup = Hooks().objectLookup;
+            const auto& lookup = VariableHooks().objectLookup;
             if (!lookup || n == INT32_MIN)
                 return text;
             const std::optional<ObjectState> o = lookup(-n);
@@ -488,7 +488,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
 {
     if (refersToSystem)
         *refersToSystem = false;
-    const bool translate = Settings().TranslationPresent && Hooks().translateVariableName;
+    const bool translate = Settings().TranslationPresent && VariableHooks().translateVariableName;
     QString out;
     qsizetype pos = 0;  // the text from pos on is not yet copied
     qsizetype from = 0; // where the search for the next reference goes on
@@ -502,7 +502,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
         from = b + 1;
         QString name = text.mid(a + 1, b - a - 1);
         if (translate) {
-            if (const std::optional<QString> t = Hooks().translateVariableName(name))
+            if (const std::optional<QString> t = VariableHooks().translateVariableName(name))
                 name = *t;
         }
         const auto it = T().byName.constFind(Key(name));
