@@ -39,7 +39,7 @@ protected:
     {
         CloseAllForms();
         CloseLessonStore();
-        SetVarsHooks(VarsHooks{});
+        SetVariableHooks(VarsHooks{});
         QApplication::processEvents();
         ShellTest::TearDown();
     }
@@ -102,7 +102,7 @@ TEST_F(LoadFormTest, ExitKeyForcedOnByExitTxt)
 
 TEST_F(LoadFormTest, ColourWarningAnsweredYesEndsTheLesson)
 {
-    MutableHooks().colourDepth = [] { return 8; };
+    MutableVariableHooks().colourDepth = [] { return 8; };
     const QString folder = Lesson("COLOUR", {"ColourWarning=-1"});
     answers.push_back(MsgAnswer::Yes);
     Start("|USER=ANNE|LESSON=" + folder + "COLOUR.svx");
