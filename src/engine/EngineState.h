@@ -2,9 +2,17 @@
 // The engine's state record: where the run is, what it waits for, and the flags
 // that keep re-entry out. Owned here, reached through Engine().
 #include <QString>
+#include <QVector>
 #include <cstdint>
 
 namespace sx {
+
+// One deferred removal (the object list records them while DeferRemovals is set).
+struct PendingRemoval {
+    int32_t ID = 0;
+    int16_t Hide = 0;       // -1 / 0
+    int16_t Position = -1;  // -1 when recorded while rewinding
+};
 
 struct EngineState {
     // Start-up parameters (command line).
@@ -22,6 +30,23 @@ struct EngineState {
 
     // Whether the Response table has a TableType field (cleared when a read finds none).
     bool ResponseHasTableType = true;
+
+    // Object list, list loading and screen updates (display engine).
+    int16_t CurrentList = 0;          // list code being run
+    int16_t CurrentPos = 0;           // object-list position being handled
+    int16_t LastAddPosition = 0;      // position argument of the last Add_To_ObjectCollection
+    int16_t AnswerKind = -1;          // kind that forms the answer (reset when an interaction list loads)
+    int32_t CurrentResponseID = -1;   // response chosen last
+    int16_t ResponseLeaveFeedback = 0;// the current response's LEAVEFEEDBACK value
+    int32_t FakeObjectCount = 0;      // fake objects made so far (IDs 99999, 99998, ...)
+    bool ScreenFrozen = false;
+    bool Navigating = false;
+    bool Rewinding = false;
+    bool DeferRemovals = false;
+    bool BackMarkerSeen = false;
+    QVector<PendingRemoval> PendingRemovals;
+    QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
+    QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
 };
 
 EngineState& Engine();

@@ -28,6 +28,9 @@ struct PlayerSettings {
     bool TranslationPresent = false;
     int32_t SavedVolumeLeft = 0;
     int32_t SavedVolumeRight = 0;
+
+    // Lesson preference read by the object kinds' file-name fields ("32BIT", default false).
+    bool Lesson32Bit = false;
 };
 
 // The one PlayerSettings of the process.
