@@ -3,6 +3,7 @@
 // that keep re-entry out. Owned here, reached through Engine().
 #include <QString>
 #include <QVector>
+#include <array>
 #include <cstdint>
 
 namespace sx {
@@ -12,6 +13,16 @@ struct PendingRemoval {
     int32_t ID = 0;
     int16_t Hide = 0;       // -1 / 0
     int16_t Position = -1;  // -1 when recorded while rewinding
+};
+
+// The current element's answer parameters, read at element set-up (Choices, Answers,
+// A to J, Yes or True, Answer1 to Answer4); CORRECT and CORRECTANSWER read them.
+struct ElementAnswers {
+    int16_t Choices = 4;
+    int16_t Answers = 1;
+    std::array<bool, 10> Choice{};        // A to J: the choice is a correct one
+    bool YesTrue = true;                  // the Yes (type 8) or True (type 7) parameter
+    std::array<QString, 4> Answer;        // Answer1 to Answer4
 };
 
 struct EngineState {
@@ -47,6 +58,16 @@ struct EngineState {
     QVector<PendingRemoval> PendingRemovals;
     QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
     QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
+    // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
+    // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
+    // sets them up, and the filter letters of the response judged last.
+    int16_t ElementType = -1;             // -1 while an option is current
+    int32_t ElementID = -1;
+    int16_t ElementNumber = 0;            // position within its option; 0 = none
+    ElementAnswers Answers;
+    int32_t OptionID = 0;                 // the current option's ID
+    QString OptionStartTime;              // its "short time" start, empty until set
+    QString ResponseFilters;              // FILTER= letters of the last judged response
 };
 
 EngineState& Engine();

@@ -11,6 +11,9 @@ QString ErrorDescription(int number)
     case ErrSubscript: return QStringLiteral("Subscript out of range");
     case ErrDivisionByZero: return QStringLiteral("Division by zero");
     case ErrTypeMismatch: return QStringLiteral("Type mismatch");
+    case ErrOutOfStack: return QStringLiteral("Out of stack space");
+    case ErrDuplicateKey:
+        return QStringLiteral("This key is already associated with an element of this collection");
     case ErrBadFileName: return QStringLiteral("Bad file name or number");
     case ErrFileNotFound: return QStringLiteral("File not found");
     case ErrFileAlreadyOpen: return QStringLiteral("File already open");

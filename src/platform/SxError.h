@@ -16,6 +16,7 @@ enum ErrorNo : int {
     ErrSubscript = 9,          // Subscript out of range
     ErrDivisionByZero = 11,    // Division by zero
     ErrTypeMismatch = 13,      // Type mismatch
+    ErrOutOfStack = 28,        // Out of stack space
     ErrBadFileName = 52,       // Bad file name or number
     ErrFileNotFound = 53,      // File not found
     ErrFileAlreadyOpen = 55,   // File already open
@@ -25,6 +26,7 @@ enum ErrorNo : int {
     ErrPathNotFound = 76,      // Path not found
     ErrObjectNotSet = 91,      // Object variable or With block variable not set
     ErrMemberNotFound = 438,   // Object doesn't support this property or method
+    ErrDuplicateKey = 457,     // This key is already associated with an element of this collection
     ErrNoCurrentRecord = 3021, // No current record.
     ErrCantOpenDatabase = 3049,// Can't open database
     ErrFileNotFoundDb = 3024,  // Couldn't find file

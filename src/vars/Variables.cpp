@@ -1,0 +1,526 @@
+#include "vars/Variables.h"
+
+#include "diag/Logs.h"
+#include "engine/EngineState.h"
+#include "platform/Convert.h"
+#include "platform/Services.h"
+#include "platform/SxError.h"
+#include "shell/PlayerSettings.h"
+#include "vars/Conditions.h"
+#include "vars/VarHooks.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
+
+namespace sx {
+
+namespace {
+
+struct SystemVariableInfo {
+    const char* name;
+    char refresh;
+};
+
+// Code order; the refresh class says when texts naming the variable are substituted again.
+constexpr SystemVariableInfo kSystem[SystemVariableCount] = {
+    {"ANSWER", 'R'},        {"CORRECT", 'R'},      {"INCORRECT", 'R'},     {"SELECTEDVALUE", 'R'},
+    {"SELECTEDNAME", 'R'},  {"ATTEMPT", 'I'},      {"OPSCORE", 'R'},       {"OPTOTAL", 'E'},
+    {"SCORE", 'R'},         {"TOTAL", 'E'},        {"%SCORE", 'R'},        {"CORRECTANSWER", 'R'},
+    {"QUESTIONANSWER", 'E'}, {"RESPONSETIME", 'R'}, {"DATE", 'E'},         {"DAY", 'E'},
+    {"MONTH", 'E'},         {"YEAR", 'E'},         {"TIME", 'E'},          {"FIRSTNAME", 'E'},
+    {"LASTNAME", 'E'},      {"FULLNAME", 'E'},     {"USERID", 'E'},        {"LESSON", 'E'},
+    {"COLOURS", 'E'},       {"TIMEOUT", 'R'},      {"RESOLUTION", 'E'},    {"TIMER", 'E'},
+    {"STARTTIME", 'E'},     {"CHECKBOXES", 'R'},   {"HYPERTEXT", 'R'},     {"LEFTMOUSE", 'R'},
+    {"RIGHTMOUSE", 'R'},    {"ELAPSEDTIME", 'E'},  {"RUNTOTAL", 'E'},      {"RUNOPTOTAL", 'E'},
+    {"RUN%SCORE", 'R'},     {"ELEMENTNUMBER", 'E'}, {"OPTIONTIME", 'E'},
+};
+
+struct Table {
+    QVector<VariableClass> vars;
+    QHash<QString, int> byID;       // upper-cased ID -> index in vars
+    QHash<QString, QString> byName; // upper-cased name -> ID
+    QVector<int32_t> refresh[3];
+};
+
+Table& T()
+{
+    static Table t;
+    return t;
+}
+
+QString Key(const QString& s) { return s.toUpper(); }
+
+[[noreturn]] void Missing() { throw SxError(ErrInvalidCall); }
+
+int IndexOfID(const QString& id)
+{
+    const auto it = T().byID.constFind(Key(id));
+    return it == T().byID.constEnd() ? -1 : it.value();
+}
+
+int SystemCode(const VariableClass& v)
+{
+    if (!v.System)
+        return -1;
+    bool ok = false;
+    const int code = v.ID.toInt(&ok);
+    return ok && code >= 0 && code < SystemVariableCount ? code : -1;
+}
+
+double HookNumber(const std::function<double()>& f) { return f ? f() : 0.0; }
+double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return f ? f(id) : 0.0; }
+
+double Percent(double score, double total)
+{
+    if (total <= 0)
+        return 0.0;
+    return RoundHalfEven(score / total * 100.0);
+}
+
+// The value a read of a system variable gives: computed ones anew, the others stored.
+VarValue ReadSystem(int code, const VariableClass& v)
+{
+    const VarsHooks& h = Hooks();
+    const EngineState& e = Engine();
+    switch (code) {
+    case VarCORRECT: return VarValue::Boolean(IsCorrect());
+    case VarINCORRECT: return VarValue::Boolean(!IsCorrect());
+    case VarOPSCORE: return VarValue::Number(HookNumber(h.optionScore, e.OptionID));
+    case VarOPTOTAL: {
+        const double possible = HookNumber(h.possibleOptionScore, e.OptionID);
+        const double score = HookNumber(h.optionScore, e.OptionID);
+        return VarValue::Number(score > possible ? score : possible);
+    }
+    case VarSCORE: return VarValue::Number(HookNumber(h.totalScore));
+    case VarTOTAL: return VarValue::Number(HookNumber(h.possibleLessonScore));
+    case VarPERCENTSCORE:
+        return VarValue::Number(Percent(HookNumber(h.totalScore), HookNumber(h.possibleLessonScore)));
+    case VarCORRECTANSWER: return VarValue::Text(GetCorrectAnswer());
+    case VarQUESTIONANSWER:
+        return VarValue::Text(h.scoreAnswer ? h.scoreAnswer(e.ElementID) : QString());
+    case VarDATE:
+        return VarValue::Text(Services::clock().now().date().toString(QStringLiteral("dd/MM/yyyy")));
+    case VarDAY: return VarValue::Number(Services::clock().now().date().day());
+    case VarMONTH: return VarValue::Number(Services::clock().now().date().month());
+    case VarYEAR: return VarValue::Number(Services::clock().now().date().year());
+    case VarTIME:
+        return VarValue::Text(Services::clock().now().time().toString(QStringLiteral("HH:mm:ss")));
+    case VarCHECKBOXES: {
+        QString s;
+        if (h.interactionCheckBoxes)
+            for (bool ticked : h.interactionCheckBoxes())
+                s += ticked ? u'T' : u'F';
+        return VarValue::Text(s);
+    }
+    case VarELAPSEDTIME: {
+        const int i = IndexOfID(SystemVariableID(VarSTARTTIME));
+        const QString start = i < 0 ? QString() : T().vars[i].value.toText();
+        return VarValue::Text(TimeDifference(start, ShortTime(Services::clock().now().time())));
+    }
+    case VarRUNTOTAL: return VarValue::Number(HookNumber(h.possibleScore));
+    case VarRUNOPTOTAL: return VarValue::Number(HookNumber(h.optionMaxScore, e.OptionID));
+    case VarRUNPERCENTSCORE:
+        return VarValue::Number(Percent(HookNumber(h.totalScore), HookNumber(h.possibleScore)));
+    case VarELEMENTNUMBER:
+        return e.ElementNumber == 0 ? VarValue::Text(QString()) : VarValue::Number(e.ElementNumber);
+    case VarOPTIONTIME:
+        return VarValue::Text(
+            TimeDifference(e.OptionStartTime, ShortTime(Services::clock().now().time())));
+    default: return v.value;
+    }
+}
+
+VarValue Read(const VariableClass& v)
+{
+    const int code = SystemCode(v);
+    return code < 0 ? v.value : ReadSystem(code, v);
+}
+
+// "H:M" with whole hours and minutes; false when the text is no such time.
+bool ReadHoursMinutes(const QString& text, int& h, int& m)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::\\d{1,2})?\\s*$"));
+    const auto match = re.match(text);
+    if (!match.hasMatch())
+        return false;
+    h = match.captured(1).toInt();
+    m = match.captured(2).toInt();
+    return h < 24 && m < 60;
+}
+
+void Register(int32_t objectID, char cls)
+{
+    const int table = cls == 'E' ? 0 : cls == 'I' ? 1 : 2;
+    QVector<int32_t>& t = T().refresh[table];
+    if (!t.contains(objectID))
+        t.append(objectID);
+}
+
+} // namespace
+
+QString SystemVariableName(int code)
+{
+    return code >= 0 && code < SystemVariableCount ? QString::fromLatin1(kSystem[code].name) : QString();
+}
+
+QString SystemVariableID(int code) { return QStringLiteral("%1").arg(code, 4, 10, QLatin1Char('0')); }
+
+char SystemVariableClass(int code)
+{
+    return code >= 0 && code < SystemVariableCount ? kSystem[code].refresh : 0;
+}
+
+void AddSystemVariable(const QString& name, const QString& code)
+{
+    Table& t = T();
+    if (t.byID.contains(Key(code)) || t.byName.contains(Key(name)))
+        throw SxError(ErrDuplicateKey);
+    VariableClass v;
+    v.Name = name;
+    v.ID = code;
+    v.System = true;
+    t.vars.append(v);
+    t.byID.insert(Key(code), static_cast<int>(t.vars.size() - 1));
+    t.byName.insert(Key(name), code);
+}
+
+void BuildVariableTable()
+{
+    ClearVariableTable();
+    for (int code = 0; code < SystemVariableCount; ++code)
+        AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
+    SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
+    int depth = 24;
+    if (Hooks().colourDepth) {
+        depth = Hooks().colourDepth();
+    } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (QScreen* s = app->primaryScreen())
+            depth = s->depth();
+    }
+    SetSystemValue(VarCOLOURS, VarValue::Text(NumberText(std::ldexp(1.0, depth))));
+    SetSystemValue(VarFULLNAME, VarValue::Text(QStringLiteral("TRAINEE STUDENT")));
+    SetSystemValue(VarFIRSTNAME, VarValue::Text(QStringLiteral("TRAINEE")));
+    SetSystemValue(VarLASTNAME, VarValue::Text(QStringLiteral("STUDENT")));
+}
+
+void ClearVariableTable()
+{
+    Table& t = T();
+    t.vars.clear();
+    t.byID.clear();
+    t.byName.clear();
+    ClearRefreshTables();
+}
+
+const QVector<VariableClass>& VariableList() { return T().vars; }
+
+void AddVariable(const VariableClass& v)
+{
+    Table& t = T();
+    if (t.byID.contains(Key(v.ID)) || t.byName.contains(Key(v.Name)))
+        throw SxError(ErrDuplicateKey);
+    t.vars.append(v);
+    t.byID.insert(Key(v.ID), static_cast<int>(t.vars.size() - 1));
+    t.byName.insert(Key(v.Name), v.ID);
+}
+
+const VariableClass* FindVariable(const QString& id)
+{
+    const int i = IndexOfID(id);
+    return i < 0 ? nullptr : &T().vars[i];
+}
+
+VarValue ValueByID(const QString& id)
+{
+    const int i = IndexOfID(id);
+    if (i < 0)
+        Missing();
+    return Read(T().vars[i]);
+}
+
+VarValue ValueByName(const QString& name)
+{
+    const auto it = T().byName.constFind(Key(name));
+    if (it == T().byName.constEnd())
+        Missing();
+    return ValueByID(it.value());
+}
+
+void SetValueByID(const QString& id, const VarValue& v)
+{
+    const int i = IndexOfID(id);
+    if (i < 0)
+        Missing();
+    T().vars[i].value = v;
+}
+
+void SetValueByName(const QString& name, const VarValue& v)
+{
+    const auto it = T().byName.constFind(Key(name));
+    if (it == T().byName.constEnd())
+        Missing();
+    SetValueByID(it.value(), v);
+}
+
+VarValue SystemValue(int code) { return ValueByID(SystemVariableID(code)); }
+void SetSystemValue(int code, const VarValue& v) { SetValueByID(SystemVariableID(code), v); }
+
+bool IsVariable(const QString& id) { return IndexOfID(id) >= 0; }
+
+QString LookupVariableText(const QString& name)
+{
+    const auto it = T().byName.constFind(Key(name));
+    if (it == T().byName.constEnd())
+        return u'[' + name + u']';
+    try {
+        return ValueByID(it.value()).toText();
+    } catch (const SxError&) {
+        return u'[' + name + u']';
+    }
+}
+
+QString GetTheID(const QString& text)
+{
+    const qsizetype a = text.indexOf(u'[');
+    if (a < 0)
+        return QStringLiteral("-1");
+    const qsizetype b = text.indexOf(u']', a + 1);
+    if (b < 0)
+        throw SxError(ErrInvalidCall);
+    return text.mid(a + 1, b - a - 1);
+}
+
+QString ValueOfID(const QString& text)
+{
+    try {
+        const QString t = text.trimmed();
+        if (!IsNumeric(t))
+            return text;
+        int32_t n = 0;
+        try {
+            n = CLng(CDbl(t));
+        } catch (const SxError&) {
+            return text;
+        }
+        if (n < 0) {
+            const auto& lookup = Hooks().objectLookup;
+            if (!lookup || n == INT32_MIN)
+                return text;
+            const std::optional<ObjectState> o = lookup(-n);
+            return o ? o->value.toText() : text;
+        }
+        return ValueByID(t).toText();
+    } catch (const std::exception&) {
+        return text;
+    }
+}
+
+QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, bool quoteValues)
+{
+    try {
+        QString out = text;
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype a = out.indexOf(u'[', pos);
+            if (a < 0)
+                break;
+            const qsizetype b = out.indexOf(u']', a + 1);
+            if (b < 0)
+                throw SxError(ErrInvalidCall);
+            const QString id = out.mid(a + 1, b - a - 1);
+            if (id.isEmpty()) {
+                pos = b + 1;
+                continue;
+            }
+            QString value = ValueOfID(id);
+            if (quoteValues)
+                value.replace(u'"', QChar(0));
+            if (wrap) {
+                if (wrapper == QLatin1String("*"))
+                    value = u'[' + value + u']';
+                else
+                    value = wrapper + value + wrapper;
+            }
+            out.replace(a, b - a + 1, value);
+            pos = a + value.size();
+        }
+        return out;
+    } catch (const SxError& e) {
+        LogError(QStringLiteral("ConvertFromIDs"), e);
+        return text;
+    }
+}
+
+namespace {
+
+QString ApplyFilters(QString s, const QString& filters)
+{
+    if (filters.contains(u'C'))
+        s = s.toUpper();
+    if (filters.contains(u'S'))
+        s.remove(u' ');
+    return s;
+}
+
+double NumberOrZero(const QString& s)
+{
+    try {
+        return CDbl(s);
+    } catch (const SxError&) {
+        return 0.0;
+    }
+}
+
+bool AnswerFits(const QString& answer, const QString& expected, const QString& filters)
+{
+    const QString a = ApplyFilters(answer, filters);
+    const QString x = ApplyFilters(expected, filters);
+    if (filters.contains(u'W'))
+        return Match(x, a, -1);
+    if (filters.contains(u'N'))
+        return NumberOrZero(a) == NumberOrZero(x);
+    return a == x;
+}
+
+} // namespace
+
+bool IsCorrect()
+{
+    try {
+        const EngineState& e = Engine();
+        const ElementAnswers& p = e.Answers;
+        const QString answer = SystemValue(VarANSWER).toText();
+        switch (e.ElementType) {
+        case 6: {
+            const QString s = u',' + answer.toUpper() + u',';
+            int found = 0;
+            for (int i = 0; i < 10; ++i) {
+                const QString item = u',' + QChar(u'A' + i) + u',';
+                if (s.contains(item)) {
+                    if (!p.Choice[static_cast<size_t>(i)])
+                        return false;
+                    ++found;
+                }
+            }
+            return found == p.Answers;
+        }
+        case 7: return CBool(answer) == p.YesTrue;
+        case 8:
+            if (answer.toUpper() == QLatin1String("YES"))
+                return p.YesTrue;
+            return !p.YesTrue;
+        case 10: {
+            const QString& f = e.ResponseFilters;
+            if (AnswerFits(answer, p.Answer[0], f))
+                return true;
+            for (size_t i = 1; i < 4; ++i)
+                if (!p.Answer[i].trimmed().isEmpty() && AnswerFits(answer, p.Answer[i], f))
+                    return true;
+            return false;
+        }
+        default: return false;
+        }
+    } catch (const std::exception& ex) {
+        LogError(QStringLiteral("IsCorrect"), ex);
+        return false;
+    }
+}
+
+QString GetCorrectAnswer()
+{
+    try {
+        const EngineState& e = Engine();
+        const ElementAnswers& p = e.Answers;
+        switch (e.ElementType) {
+        case 6: {
+            QStringList letters;
+            for (int i = 0; i < 10; ++i)
+                if (p.Choice[static_cast<size_t>(i)])
+                    letters << QString(QChar(u'A' + i));
+            return letters.join(u',');
+        }
+        case 7: return p.YesTrue ? QStringLiteral("True") : QStringLiteral("False");
+        case 8: return p.YesTrue ? QStringLiteral("Yes") : QStringLiteral("No");
+        case 10: {
+            QStringList answers;
+            for (const QString& a : p.Answer)
+                if (!a.isEmpty())
+                    answers << a;
+            return answers.join(u',');
+        }
+        default: return QString();
+        }
+    } catch (const std::exception& ex) {
+        LogError(QStringLiteral("GetCorrectAnswer"), ex);
+        return QString();
+    }
+}
+
+QString TimeDifference(const QString& start, const QString& now)
+{
+    int h1 = 0, m1 = 0, h2 = 0, m2 = 0;
+    if (!ReadHoursMinutes(start, h1, m1) || !ReadHoursMinutes(now, h2, m2))
+        return QString();
+    int minutes = m2 - m1;
+    int hours = h2 - h1 - (minutes < 0 ? 1 : 0);
+    if (hours < 0)
+        hours += 24;
+    if (minutes < 0)
+        minutes += 60;
+    return QString::number(hours) + u':' + QString::number(minutes);
+}
+
+QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersToSystem)
+{
+    if (refersToSystem)
+        *refersToSystem = false;
+    const bool translate = Settings().TranslationPresent && Hooks().translateVariableName;
+    QString out = text;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype a = out.indexOf(u'[', pos);
+        if (a < 0)
+            break;
+        const qsizetype b = out.indexOf(u']', a + 1);
+        if (b < 0)
+            break;
+        QString name = out.mid(a + 1, b - a - 1);
+        if (translate) {
+            if (const std::optional<QString> t = Hooks().translateVariableName(name))
+                name = *t;
+        }
+        const auto it = T().byName.constFind(Key(name));
+        if (it == T().byName.constEnd()) {
+            pos = b + 1; // not a variable: the reference stays as written
+            continue;
+        }
+        const QString value = LookupVariableText(name);
+        if (const VariableClass* v = FindVariable(it.value()); v && v->System) {
+            if (refersToSystem)
+                *refersToSystem = true;
+            const int code = SystemCode(*v);
+            if (objectID != NoObjectID && code >= 0)
+                Register(objectID, SystemVariableClass(code));
+        }
+        out.replace(a, b - a + 1, value);
+        pos = a + value.size();
+    }
+    return out;
+}
+
+const QVector<int32_t>& RefreshTable(int table)
+{
+    static const QVector<int32_t> none;
+    return table >= 0 && table < 3 ? T().refresh[table] : none;
+}
+
+void ClearRefreshTables()
+{
+    for (auto& t : T().refresh)
+        t.clear();
+}
+
+} // namespace sx
