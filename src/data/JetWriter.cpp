@@ -329,10 +329,15 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
         Put16(b, at + 1 + o, uint32_t(c));
         Put16(b, at + 3 + o, uint32_t(fixed ? 0 : varNo));
         Put16(b, at + 5 + o, uint32_t(c));
-        if (text)
-            Put16(b, at + 7 + o, 0x0409);    // General sort order
-        if (text && !j4)
-            Put16(b, at + 9, 1252);          // code page
+        // Sort order General (and in Jet 3 the code page), on every column as the
+        // database engine writes them.
+        if (j4) {
+            Put16(b, at + 11, 0x0409);
+        } else {
+            Put16(b, at + 7, 0x0001);
+            Put16(b, at + 9, 0x0409);
+            Put16(b, at + 11, 1252);
+        }
         b[at + (j4 ? 15 : 13)] = char((fixed ? 0x01 : 0x00) | 0x02);
         if (j4 && text && opt_.compressText)
             b[at + 16] = 0x01;
@@ -377,6 +382,9 @@ QByteArray Builder::HeaderPage() const
     h[1] = 0x01;
     std::memcpy(h.data() + 4, "Standard Jet DB", 16);
     h[0x14] = char(f_.jet4 ? 1 : 0);
+    // Fixed values the database engine keeps at the start of the masked area.
+    static const unsigned char start[24] = {0, 1, 0, 0, 1, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0};
+    std::memcpy(h.data() + 0x18, start, sizeof start);
     Put16(h, 0x3C, 1252);
     Put32(h, 0x3E, 0); // no database key: pages are not encrypted
     if (f_.jet4) {
@@ -390,6 +398,7 @@ QByteArray Builder::HeaderPage() const
         for (int i = 0; i < 40; ++i)
             h[0x42 + i] = mask[i % 4];
     } else {
+        Put16(h, 0x38, 0x0001);
         Put16(h, 0x3A, 0x0409);
     }
     static const QByteArray key("\xC7\xDA\x39\x6B", 4);
@@ -600,6 +609,11 @@ QString JetValueProblem(const JetColumn& column, const QVariant& value, int vers
         const QString s = value.toString();
         if (column.type == JetType::Text && s.size() > column.size)
             return QStringLiteral("text longer than %1 characters").arg(column.size);
+        // A long value keeps its length in 24 bits; long memo texts take two bytes a
+        // character in Jet 4.
+        const qint64 most = version == 3 ? 0xFFFFFE : 0xFFFFFE / 2;
+        if (column.type == JetType::Memo && s.size() > most)
+            return QStringLiteral("memo longer than %1 characters").arg(most);
         if (version == 3)
             for (QChar c : s)
                 if (!InCp1252(c))
@@ -633,6 +647,88 @@ QDateTime JetDateFromValue(double v)
 QByteArray WriteJetDatabase(const QVector<JetTable>& tables, const JetOptions& options)
 {
     return Builder(tables, options).Build();
+}
+
+QStringList LessonStoreTableNames()
+{
+    return {QStringLiteral("Elements"), QStringLiteral("ReferencedAction"), QStringLiteral("Lesson"),
+            QStringLiteral("Response")};
+}
+
+QVector<JetColumn> LessonStoreColumns(const QString& table, bool responseTableType)
+{
+    auto col = [](const char* name, JetType type, int size = 50) { return JetColumn{QString::fromLatin1(name), type, size}; };
+    if (table == QLatin1String("Elements"))
+        return {col("MultipleUse", JetType::YesNo), col("ID#", JetType::Long), col("Type", JetType::Text, 20),
+                col("Name", JetType::Text, 20), col("ObjectList", JetType::Memo), col("Interaction", JetType::Memo),
+                col("Response", JetType::Memo), col("Notes", JetType::Memo), col("Date", JetType::DateTime)};
+    if (table == QLatin1String("ReferencedAction"))
+        return {col("ID#", JetType::Long), col("Type", JetType::Text, 20), col("Name", JetType::Text, 20),
+                col("Date", JetType::DateTime), col("Action", JetType::Memo)};
+    if (table == QLatin1String("Lesson"))
+        return {col("ID#", JetType::Long), col("Date", JetType::DateTime), col("Type", JetType::Text, 20),
+                col("Name", JetType::Text, 20), col("Introduction", JetType::Memo), col("ObjectList", JetType::Memo),
+                col("Interaction", JetType::Memo), col("Preferences", JetType::Memo), col("End", JetType::Memo)};
+    if (table == QLatin1String("Response")) {
+        QVector<JetColumn> c = {col("ID#", JetType::Long), col("Date", JetType::DateTime),
+                                col("Element_Name", JetType::Text, 50), col("Response_ID", JetType::Long),
+                                col("Sequence#", JetType::Long), col("Response", JetType::Memo)};
+        if (responseTableType)
+            c.push_back(col("TableType", JetType::Integer));
+        return c;
+    }
+    return {};
+}
+
+SyntheticLesson MakeSyntheticLesson(int elements, qint64 memoChars)
+{
+    SyntheticLesson out;
+    const QDateTime when(QDate(2003, 5, 1), QTime(10, 0), Qt::UTC);
+    const QStringList names = LessonStoreTableNames();
+    for (const QString& n : names)
+        out.tables.push_back({n, LessonStoreColumns(n), {}});
+    JetTable& el = out.tables[0];
+    JetTable& lesson = out.tables[2];
+    JetTable& resp = out.tables[3];
+    auto item = [&](int level, const QString& caption, int id, int type) {
+        out.outline.push_back({int16_t(level), caption, QStringLiteral("|ID=%1||TYPE=%2|").arg(id).arg(type), QString()});
+    };
+    const QString prefs = QStringLiteral("Width=640\r\nHeight=480\r\nResults=-1\r\n");
+    item(0, QStringLiteral("Synthetic lesson"), 0, 1);
+    lesson.rows.push_back({0, when, QStringLiteral("1"), QStringLiteral("Synthetic lesson"), QString(), QString(), QString(), prefs, QString()});
+    item(1, QStringLiteral("Main menu"), 1, 2);
+    lesson.rows.push_back({1, when, QStringLiteral("2"), QStringLiteral("Main menu"), QString(), QString(), QString(), QString(), QString()});
+    const qint64 perElement = elements > 0 ? memoChars / elements : 0;
+    int responseId = 1;
+    for (int e = 0; e < elements; ++e) {
+        if (e % 100 == 0) {
+            const int option = 2 + e / 100;
+            const QString caption = QStringLiteral("Option %1").arg(option);
+            item(2, caption, option, 3);
+            lesson.rows.push_back({option, when, QStringLiteral("3"), caption, QString(), QString(), QString(),
+                                   QStringLiteral("Scoring=0\r\n"), QString()});
+        }
+        const int id = 100 + e;
+        const QString name = QStringLiteral("Element %1").arg(e);
+        item(3, name, id, 6);
+        QString list;
+        list.reserve(perElement + 200);
+        for (int o = 1; list.size() < perElement; ++o)
+            list += QStringLiteral("[STARTOFOBJECT]\r\n[LABELOBJECT]\r\nObjectID=%1\r\nActionName=Label%1\r\n"
+                                   "Left=%2\r\nTop=%3\r\nCaption=Element %4, object %1: some words of lesson text "
+                                   "to read and think about.\r\n[ENDOFOBJECT]\r\n")
+                        .arg(o).arg(120 * (o % 40)).arg(240 * (o % 25)).arg(e);
+        const QString interaction = QStringLiteral("[STARTOFOBJECT]\r\n[BUTTONOBJECT]\r\nObjectID=900\r\n"
+                                                   "ActionName=Next\r\nCaption=Next\r\n[ENDOFOBJECT]\r\n");
+        const QString response = QStringLiteral("%1\r\n%2\r\n").arg(responseId).arg(responseId + 1);
+        el.rows.push_back({false, id, QStringLiteral("6"), name, list, interaction, response, QString(), when});
+        for (int k = 0; k < 2; ++k) {
+            resp.rows.push_back({id, when, name, responseId, k + 1,
+                                 QStringLiteral("ANSWER=%1\r\nREPEAT=0\r\nSCORE=%2\r\n").arg(k).arg(k ? 0 : 1), 0});
+            ++responseId;
+        }
+    }
+    return out;
 }
 
 } // namespace sx

@@ -5,6 +5,8 @@
 // long-value pages (one row, or a chain of rows over several pages). The catalog
 // (MSysObjects) lists every table. The files are written for readers such as mdbtools;
 // they are not meant to be edited in place.
+#include "data/Outline.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -66,5 +68,20 @@ QDateTime JetDateFromValue(double v); // UTC-spec QDateTime, rounded to the mill
 // Jet 4 text bytes: the compressed form (FF FE, one byte a character, 00 switching
 // modes) when allowed and shorter, otherwise UTF-16LE.
 QByteArray JetEncodeText4(const QString& text, bool allowCompressed);
+
+// The lesson store's tables, in store order ("Elements", "ReferencedAction", "Lesson",
+// "Response"), and the columns of each with their Jet types and text sizes. Without
+// `responseTableType` the Response table lacks its optional TableType column.
+QStringList LessonStoreTableNames();
+QVector<JetColumn> LessonStoreColumns(const QString& table, bool responseTableType = true);
+
+// A synthetic lesson for benchmarks and load tests: a lesson root, one menu, options of
+// 100 elements each and `elements` elements whose object lists (CR LF record texts)
+// together hold about `memoChars` characters; two responses per element. Deterministic.
+struct SyntheticLesson {
+    QVector<OutlineItem> outline;
+    QVector<JetTable> tables; // the four store tables, in store order
+};
+SyntheticLesson MakeSyntheticLesson(int elements, qint64 memoChars);
 
 } // namespace sx

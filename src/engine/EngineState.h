@@ -39,6 +39,10 @@ struct EngineState {
     // Count of quality-control entries written in this run.
     int32_t QualityCount = 0;
 
+    // Set by start-up when the run starts inside the outline (TESTINGFROM): the
+    // outline position of the option that holds the starting entity.
+    int32_t CurrentOptionPos = 0;
+
     // Whether the Response table has a TableType field (cleared when a read finds none).
     bool ResponseHasTableType = true;
 

@@ -87,14 +87,28 @@ bool AppendDurable(const QString& path, const QString& text)
 
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    return ReplaceFileAtomically(path, bytes, nullptr);
+}
+
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, ReplaceFailure* failure)
+{
+    auto fail = [&](ReplaceFailure f) {
+        if (failure)
+            *failure = f;
+        return false;
+    };
+    if (failure)
+        *failure = ReplaceFailure::None;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        return false;
+        return fail(ReplaceFailure::Write);
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
-        return false;
+        return fail(ReplaceFailure::Write);
     }
-    return f.commit();
+    if (!f.commit())
+        return fail(ReplaceFailure::Rename);
+    return true;
 }
 
 } // namespace sx

@@ -27,4 +27,9 @@ bool AppendDurable(const QString& path, const QString& text);
 // Writes the file anew: beside it first, flushed, then renamed over it.
 bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Same, saying which stage failed: the new copy could not be written beside the file,
+// or it could not be put in the file's place. The original is untouched either way.
+enum class ReplaceFailure { None, Write, Rename };
+bool ReplaceFileAtomically(const QString& path, const QByteArray& bytes, ReplaceFailure* failure);
+
 } // namespace sx

@@ -31,6 +31,14 @@ struct PlayerSettings {
 
     // Lesson preference read by the object kinds' file-name fields ("32BIT", default false).
     bool Lesson32Bit = false;
+    // Shell: the folder that stands for the legacy "Windows folder" (the translation
+    // file PARSER.INI and the variable exchange files live there). Empty means the
+    // default, WindowsFolderDefault() in shell/Messages.h; ends with "/" when set.
+    QString WindowsFolder;
+    // Shell: the whole command-line text as the player was given it.
+    QString CommandLine;
+    // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
+    bool ProgramEnded = false;
 };
 
 // The one PlayerSettings of the process.

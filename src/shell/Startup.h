@@ -1,9 +1,33 @@
 #pragma once
 // The player's entry: from process start to the first step of the run loop, and out
 // again at the end.
+//
+// Test seams (environment variables read by RunPlayer; a normal run sets neither):
+//   SORVEX_TEST_CLIPBOARD  the clipboard text at start (Qt's offscreen platform has no
+//                          clipboard shared between processes), for the learner-file
+//                          hand-over;
+//   SORVEX_TEST_END        "completed" or "aborted": End_Lesson runs as soon as start-up
+//                          has handed over to the run loop, as a lesson that ended (or
+//                          was left) at that point.
+#include <QString>
+
 namespace sx {
 
 // Runs the player with the process arguments; returns the exit status.
 int RunPlayer(int argc, char** argv);
+
+// The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.
+void Load_Form(const QString& clipboard);
+
+// The abrupt end while no lesson is open: restore the display, end the program.
+void EndIt();
+// The orderly end: sounds stopped, results and statistics written, store closed,
+// marker files removed, windows closed, the program ended.
+void End_Lesson(bool notCompleted = false);
+// Appends the six result lines to the learner file (in one durable write).
+void WriteLearnerResults(bool notCompleted);
+
+// Read_Lesson_Parameters: the starting entity's record and the lesson's background list.
+void Read_Lesson_Parameters();
 
 } // namespace sx

@@ -256,6 +256,7 @@ TEST(JetWriter, RefusesValuesThatDoNotFit)
         {{"N", JetType::Long}, QStringLiteral("12"), 4, "expected a whole number"},
         {{"N", JetType::YesNo}, 1, 4, "expected true or false"},
         {{"N", JetType::DateTime}, QStringLiteral("2003-05-01"), 4, "expected a date and time"},
+        {{"N", JetType::Memo}, QString(0x800000, QLatin1Char('m')), 4, "memo longer than 8388607 characters"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(JetValueProblem(c.col, c.v, c.version).contains(QLatin1String(c.problem)))

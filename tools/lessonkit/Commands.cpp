@@ -15,8 +15,9 @@ int NotYet(const QStringList&)
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> cmds = {
-        {QStringLiteral("build"), NotYet},
-        {QStringLiteral("pack"), NotYet},
+        {QStringLiteral("build"), BuildCommand},
+        {QStringLiteral("pack"), PackCommand},
+        {QStringLiteral("synth"), SynthCommand},
         {QStringLiteral("dump"), NotYet},
     };
     return cmds;

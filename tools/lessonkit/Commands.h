@@ -13,6 +13,13 @@ struct Command {
 
 // Commands that run without a GUI application (build, pack, dump, and internal helpers).
 const std::vector<Command>& Commands();
+// build, pack and synth (a synthetic lesson source for benchmarks: OUT.json ELEMENTS
+// MEMO_CHARS); exit status 0, 2 for bad arguments or a malformed source, 1 when the
+// files cannot be written.
+int BuildCommand(const QStringList& args);
+int PackCommand(const QStringList& args);
+int SynthCommand(const QStringList& args);
+
 // `play` makes its own application (offscreen GUI).
 int Play(int argc, char** argv);
 
