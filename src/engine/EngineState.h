@@ -72,6 +72,20 @@ struct EngineState {
     int32_t OptionID = 0;                 // the current option's ID
     QString OptionStartTime;              // its "short time" start, empty until set
     QString ResponseFilters;              // FILTER= letters of the last judged response
+
+    // Run-loop flags the display step reads and sets (Display_Composed_Objects,
+    // Display_Object, the special actions).
+    int16_t PendingFrom = -1;             // first position of the range to show; -1 none
+    bool ExitKeyPressed = false;          // the exit key ends the lesson: show nothing more
+    bool EngineBusy = false;              // cleared while an object waits for its effect
+    bool ButtonsLive = false;             // the engine waits for the learner's interaction
+    bool BackgroundShown = false;         // the background segment has been shown
+    bool ForegroundShown = false;         // the foreground segment has been shown
+    bool BackgroundSplit = false;         // the background is shown in two parts
+    bool ComposedSinceLoad = false;       // a composed display ran since the list loaded
+    bool RedisplayingComposed = false;    // the engine rebuilds an earlier screen
+    double PauseClockStart = 0;           // seconds since midnight the synchronised pauses count from
+    int32_t JumpTargetID = -1;            // where the list handler jumps after a special action
 };
 
 EngineState& Engine();
