@@ -62,6 +62,7 @@ struct EngineState {
     QVector<PendingRemoval> PendingRemovals;
     QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
     QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
+
     // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
     // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
     // sets them up, and the filter letters of the response judged last.
