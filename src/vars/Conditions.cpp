@@ -1,6 +1,8 @@
 #include "vars/Conditions.h"
 
+#include "data/Outline.h"
 #include "diag/Logs.h"
+#include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 #include "vars/VarHooks.h"
@@ -162,7 +164,14 @@ LhsValue Get_LHS(const QString& lhsText)
         if (Hooks().objectLookup)
             o = Hooks().objectLookup(id);
         if (!o) {
-            const QString caption = Hooks().currentEntityCaption ? Hooks().currentEntityCaption() : QString();
+            QString caption;
+            if (Hooks().currentEntityCaption) {
+                caption = Hooks().currentEntityCaption();
+            } else {
+                const int pos = Engine().CurrentEntityPos;
+                if (pos >= 0 && pos < Outline().count())
+                    caption = Outline().caption(pos);
+            }
             LogQuality(QStringLiteral("A condition in ") + caption +
                        QStringLiteral("' refers to an Interactive object which does not exist. (Get_LHS)"));
             return r;

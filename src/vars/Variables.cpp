@@ -1,5 +1,6 @@
 #include "vars/Variables.h"
 
+#include "data/Outline.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "platform/Convert.h"
@@ -73,6 +74,12 @@ int SystemCode(const VariableClass& v)
 double HookNumber(const std::function<double()>& f) { return f ? f() : 0.0; }
 double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return f ? f(id) : 0.0; }
 
+// The lesson's possible score: the outline's, unless a hook answers instead.
+double LessonPossible()
+{
+    return Hooks().possibleLessonScore ? Hooks().possibleLessonScore() : PossibleLessonScore();
+}
+
 double Percent(double score, double total)
 {
     if (total <= 0)
@@ -90,14 +97,14 @@ VarValue ReadSystem(int code, const VariableClass& v)
     case VarINCORRECT: return VarValue::Boolean(!IsCorrect());
     case VarOPSCORE: return VarValue::Number(HookNumber(h.optionScore, e.OptionID));
     case VarOPTOTAL: {
-        const double possible = HookNumber(h.possibleOptionScore, e.OptionID);
+        const double possible = h.possibleOptionScore ? h.possibleOptionScore(e.OptionID)
+                                                      : PossibleOptionScore(e.OptionID);
         const double score = HookNumber(h.optionScore, e.OptionID);
         return VarValue::Number(score > possible ? score : possible);
     }
     case VarSCORE: return VarValue::Number(HookNumber(h.totalScore));
-    case VarTOTAL: return VarValue::Number(HookNumber(h.possibleLessonScore));
-    case VarPERCENTSCORE:
-        return VarValue::Number(Percent(HookNumber(h.totalScore), HookNumber(h.possibleLessonScore)));
+    case VarTOTAL: return VarValue::Number(LessonPossible());
+    case VarPERCENTSCORE: return VarValue::Number(Percent(HookNumber(h.totalScore), LessonPossible()));
     case VarCORRECTANSWER: return VarValue::Text(GetCorrectAnswer());
     case VarQUESTIONANSWER:
         return VarValue::Text(h.scoreAnswer ? h.scoreAnswer(e.ElementID) : QString());
@@ -346,6 +353,8 @@ QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, b
             }
             out.replace(a, b - a + 1, value);
             pos = a + value.size();
+            if (out.size() - text.size() > MaxSubstitutionGrowth)
+                throw SxError(ErrOutOfMemory);
         }
         return out;
     } catch (const SxError& e) {
@@ -498,6 +507,8 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
             continue;
         }
         const QString value = LookupVariableText(name);
+        if (out.size() + value.size() - text.size() > MaxSubstitutionGrowth)
+            break;
         if (const VariableClass* v = FindVariable(it.value()); v && v->System) {
             if (refersToSystem)
                 *refersToSystem = true;
