@@ -37,6 +37,8 @@ struct PlayerSettings {
     QString CommandLine;
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
+    // Lesson preference read by the object kinds' file-name fields ("32BIT", default false).
+    bool Lesson32Bit = false;
 };
 
 // The one PlayerSettings of the process.

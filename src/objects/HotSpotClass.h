@@ -1,0 +1,40 @@
+#pragma once
+// A hot spot: a rectangle of its own, with no control. Record header "[HOTSPOTOBJECT]".
+#include "objects/LessonObject.h"
+
+namespace sx {
+
+class HotSpotClass : public LessonObject {
+public:
+    HotSpotClass();
+    QString ClassName() const override { return QStringLiteral("HotSpotClass"); }
+    QStringList Members() const override;
+    int32_t oTop() const override;
+    void oTop(int32_t value) override;
+    int32_t oLeft() const override;
+    void oLeft(int32_t value) override;
+    int32_t oHeight() const override;
+    void oHeight(int32_t value) override;
+    int32_t oWidth() const override;
+    void oWidth(int32_t value) override;
+    void Read_String(QString& actionstr) override;
+    void Activate(bool pNoEffect = false) override;
+    bool Visible() const override;
+    void Visible(bool ImVisible) override;
+    void Update(bool UpdateFlag) override;
+    void Reset() override;
+    void Backup() override;
+    void Restore() override;
+    using LessonObject::oTop;
+    using LessonObject::oLeft;
+    using LessonObject::oHeight;
+    using LessonObject::oWidth;
+    using LessonObject::Visible;
+    using LessonObject::Update;
+
+    // The hot spot's own rectangle (twips) and visibility.
+    int32_t SpotLeft = 0, SpotTop = 0, SpotWidth = 0, SpotHeight = 0;
+    bool SpotVisible = false;
+};
+
+} // namespace sx

@@ -1,0 +1,42 @@
+#pragma once
+// A show/hide action: a change action of its own kind that shows or hides the objects of
+// its hide list. Record header "[VISIBLEOBJECT]".
+#include "objects/LessonObject.h"
+
+namespace sx {
+
+class VisibleClass : public LessonObject {
+public:
+    VisibleClass();
+    QString ClassName() const override { return QStringLiteral("VisibleClass"); }
+    QStringList Members() const override;
+    void Read_String(QString& actionstr) override;
+    void Backup() override {}
+    void Restore() override {}
+    void Update(bool) override {}
+    using LessonObject::Update;
+
+    // The hide list: entries as read (ID, hide flag) and the state array (ID, was hidden
+    // before), both 1-based.
+    int UboundHidelist() const { return static_cast<int>(hideIds_.size()); }
+    int32_t GetHideListID(int index) const;
+    int16_t GetHideListHide(int index) const;      // the entry's state flag
+    int16_t GetHideListHideAsRead(int index) const;
+    void SetHideList(int index, int16_t value);
+    int32_t GetStateID(int index) const;
+    void SetStateHide(int index, int16_t value);
+
+    int16_t FreezeTheScreen = 0;
+
+    // Parses a "HideList=" value: 12-character entries (10-digit ID, 2-character flag);
+    // a value whose length is not a multiple of 12 gives an empty list.
+    void ParseHideList(const QString& value);
+
+private:
+    QVector<int32_t> hideIds_;
+    QVector<int16_t> hideFlags_;
+    QVector<int32_t> stateIds_;
+    QVector<int16_t> stateFlags_;
+};
+
+} // namespace sx
