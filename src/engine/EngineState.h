@@ -2,16 +2,12 @@
 // The engine's state record: where the run is, what it waits for, and the flags
 // that keep re-entry out. Owned here, reached through Engine().
 #include <QString>
-<<<<<<< HEAD
 #include <array>
-=======
 #include <QVector>
->>>>>>> objects
 #include <cstdint>
 
 namespace sx {
 
-<<<<<<< HEAD
 // The current element's answer parameters, read at element set-up (Choices, Answers,
 // A to J, Yes or True, Answer1 to Answer4); CORRECT and CORRECTANSWER read them.
 struct ElementAnswers {
@@ -20,13 +16,13 @@ struct ElementAnswers {
     std::array<bool, 10> Choice{};        // A to J: the choice is a correct one
     bool YesTrue = true;                  // the Yes (type 8) or True (type 7) parameter
     std::array<QString, 4> Answer;        // Answer1 to Answer4
-=======
+};
+
 // One deferred removal (the object list records them while DeferRemovals is set).
 struct PendingRemoval {
     int32_t ID = 0;
     int16_t Hide = 0;       // -1 / 0
     int16_t Position = -1;  // -1 when recorded while rewinding
->>>>>>> objects
 };
 
 struct EngineState {
@@ -50,7 +46,6 @@ struct EngineState {
     // Whether the Response table has a TableType field (cleared when a read finds none).
     bool ResponseHasTableType = true;
 
-<<<<<<< HEAD
     // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
     // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
     // sets them up, and the filter letters of the response judged last.
@@ -61,7 +56,6 @@ struct EngineState {
     int32_t OptionID = 0;                 // the current option's ID
     QString OptionStartTime;              // its "short time" start, empty until set
     QString ResponseFilters;              // FILTER= letters of the last judged response
-=======
     // Object list, list loading and screen updates (display engine).
     int16_t CurrentList = 0;          // list code being run
     int16_t CurrentPos = 0;           // object-list position being handled
@@ -78,7 +72,6 @@ struct EngineState {
     QVector<PendingRemoval> PendingRemovals;
     QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
     QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
->>>>>>> objects
 };
 
 EngineState& Engine();

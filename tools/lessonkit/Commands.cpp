@@ -4,21 +4,13 @@
 
 namespace lessonkit {
 
-namespace {
-int NotYet(const QStringList&)
-{
-    QTextStream(stderr) << "lessonkit: not built yet\n";
-    return 2;
-}
-} // namespace
-
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> cmds = {
         {QStringLiteral("build"), BuildCommand},
         {QStringLiteral("pack"), PackCommand},
         {QStringLiteral("synth"), SynthCommand},
-        {QStringLiteral("dump"), NotYet},
+        {QStringLiteral("dump"), Dump},
     };
     return cmds;
 }

@@ -20,6 +20,9 @@ int BuildCommand(const QStringList& args);
 int PackCommand(const QStringList& args);
 int SynthCommand(const QStringList& args);
 
+// lessonkit dump LESSON.svx (Dump.cpp).
+int Dump(const QStringList& args);
+
 // `play` makes its own application (offscreen GUI).
 int Play(int argc, char** argv);
 
