@@ -116,15 +116,30 @@ OffsetClock::OffsetClock(const QDateTime& start) : start_(start) {}
 QDateTime OffsetClock::now() const { return start_.addMSecs(real_.elapsedMs()); }
 qint64 OffsetClock::elapsedMs() const { return real_.elapsedMs(); }
 
+namespace {
+// Randomize folds 32 bits into the middle two bytes of the seed: the upper and lower
+// halves exclusive-or'ed, the outer bytes of the seed kept.
+uint32_t FoldIntoSeed(uint32_t state, uint32_t bits)
+{
+    const uint32_t folded = ((bits & 0xFFFFu) ^ (bits >> 16)) << 8;
+    return ((state & 0xFF0000FFu) | (folded & 0x00FFFF00u)) & 0xFFFFFFu;
+}
+} // namespace
+
 void LegacyRandom::seed(double value)
 {
-    // Randomize: the double's high word is folded into the middle bytes of the seed.
+    // Randomize value: the double's high 32 bits.
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    const uint32_t hi = static_cast<uint32_t>(bits >> 32);
-    const uint32_t folded = ((hi & 0xFFFF) ^ (hi >> 16)) << 8;
-    state_ = (state_ & 0xFF0000FFu) | (folded & 0x00FFFF00u);
-    state_ &= 0xFFFFFF;
+    state_ = FoldIntoSeed(state_, static_cast<uint32_t>(bits >> 32));
+}
+
+void LegacyRandom::seedFromTimer(float timer)
+{
+    // Randomize alone: the 32 bits of the single-precision timer value.
+    uint32_t bits;
+    std::memcpy(&bits, &timer, sizeof bits);
+    state_ = FoldIntoSeed(state_, bits);
 }
 
 float LegacyRandom::next()

@@ -25,6 +25,9 @@ class RandomSource {
 public:
     virtual ~RandomSource() = default;
     virtual void seed(double value) = 0;        // Randomize value
+    // Randomize without a value: seeded from the timer (seconds since midnight, as the
+    // single-precision number the platform's timer gives). Start-up uses this one.
+    virtual void seedFromTimer(float timer) { seed(static_cast<double>(timer)); }
     virtual float next() = 0;                   // Rnd: 0 <= r < 1
 };
 
@@ -105,6 +108,7 @@ private:
 class LegacyRandom : public RandomSource {
 public:
     void seed(double value) override;
+    void seedFromTimer(float timer) override;
     float next() override;
     uint32_t state() const { return state_; }
 private:

@@ -153,6 +153,8 @@ double Evaluate(const QString& raw, int depth)
         return 0.0;
 
     int parens = 0;
+    int deepest = 0;      // the deepest nesting of parentheses met
+    int operators = 0;    // split candidates: each costs one level of evaluation
     bool signNext = true; // the last non-space character was an operator or "("
     qsizetype split = -1;
     int splitPrecedence = NoSplit;
@@ -161,7 +163,8 @@ double Evaluate(const QString& raw, int depth)
         if (c == u' ')
             continue;
         if (c == u'(') {
-            ++parens;
+            if (++parens > deepest)
+                deepest = parens;
             signNext = true;
             continue;
         }
@@ -178,14 +181,20 @@ double Evaluate(const QString& raw, int depth)
         }
         if (p == AddSub && signNext)
             continue; // a sign; the state stays (a further sign may follow)
-        if (parens == 0 && (split < 0 || p <= splitPrecedence)) {
-            split = i;
-            splitPrecedence = p;
+        if (parens == 0) {
+            ++operators;
+            if (split < 0 || p <= splitPrecedence) {
+                split = i;
+                splitPrecedence = p;
+            }
         }
         signNext = true;
     }
     if (parens != 0)
         Raise(ErrMissingCloseParen, QStringLiteral("Missing ) in '") + text + u'\'');
+    // Refuse at once what would go too deep, before copies of the text pile up.
+    if (depth + deepest + operators > MaxExpressionDepth)
+        throw SxError(ErrOutOfStack);
 
     if (split >= 0) {
         const double right = Evaluate(text.mid(split + 1), depth + 1);
