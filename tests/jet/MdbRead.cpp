@@ -24,7 +24,7 @@ std::optional<MdbFileData> ReadWithLibmdb(const QString& path)
     MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     if (!mdb)
         return std::nullopt;
-    constexpr size_t kBind = 4 * 1024 * 1024;
+    constexpr size_t kBind = 512 * 1024;
     mdb_set_bind_size(mdb, kBind);
     MdbFileData out;
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {

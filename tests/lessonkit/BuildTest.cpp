@@ -220,9 +220,12 @@ TEST_F(LessonkitBuild, RebuildIntoAnExistingFolderReplacesOnlyTheLessonFiles)
     ASSERT_EQ(RunLessonkit({"build", src, out}), 0);
     EXPECT_EQ(ReadFile(out + "/NOTES.TXT"), QByteArray("keep me"));
     EXPECT_EQ(Export(out + "/QUIZ.mdb", "Lesson").size(), 2);
+    // A new folder, named with a trailing "/".
+    ASSERT_EQ(RunLessonkit({"build", src, dir.filePath("fresh") + "/"}), 0);
+    EXPECT_EQ(QDir(dir.filePath("fresh")).entryList(QDir::Files).size(), 3);
     QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     entries.sort();
-    EXPECT_EQ(entries, (QStringList{"out", "src"}));
+    EXPECT_EQ(entries, (QStringList{"fresh", "out", "src"}));
 }
 
 TEST_F(LessonkitBuild, PackHoldsTheSameFilesOutlineFirst)

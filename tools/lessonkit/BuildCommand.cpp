@@ -84,7 +84,7 @@ bool WriteLessonFolder(const LessonSource& src, const QString& outDir, QString* 
 {
     const QByteArray svx = OutlineBytes(src);
     const QByteArray mdb = StoreBytes(src);
-    const QString target = QFileInfo(outDir).absoluteFilePath();
+    const QString target = QDir::cleanPath(QFileInfo(outDir).absoluteFilePath());
     if (QFileInfo::exists(target) && !QFileInfo(target).isDir()) {
         *error = QStringLiteral("%1: exists and is not a folder").arg(target);
         return false;

@@ -17,7 +17,7 @@ bool WriteLessonPackage(const LessonSource& src, const QString& zipPath, QString
 {
     const QByteArray svx = OutlineBytes(src);
     const QByteArray mdb = StoreBytes(src);
-    const QString target = QFileInfo(zipPath).absoluteFilePath();
+    const QString target = QDir::cleanPath(QFileInfo(zipPath).absoluteFilePath());
     QDir().mkpath(QFileInfo(target).absolutePath());
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(target).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
