@@ -2,19 +2,12 @@
 // The engine's state record: where the run is, what it waits for, and the flags
 // that keep re-entry out. Owned here, reached through Engine().
 #include <QString>
-<<<<<<< HEAD
-#include <array>
-#include <QVector>
-=======
 #include <QVector>
 #include <array>
->>>>>>> display
 #include <cstdint>
 
 namespace sx {
 
-<<<<<<< HEAD
-=======
 // One deferred removal (the object list records them while DeferRemovals is set).
 struct PendingRemoval {
     int32_t ID = 0;
@@ -22,7 +15,6 @@ struct PendingRemoval {
     int16_t Position = -1;  // -1 when recorded while rewinding
 };
 
->>>>>>> display
 // The current element's answer parameters, read at element set-up (Choices, Answers,
 // A to J, Yes or True, Answer1 to Answer4); CORRECT and CORRECTANSWER read them.
 struct ElementAnswers {
@@ -31,16 +23,6 @@ struct ElementAnswers {
     std::array<bool, 10> Choice{};        // A to J: the choice is a correct one
     bool YesTrue = true;                  // the Yes (type 8) or True (type 7) parameter
     std::array<QString, 4> Answer;        // Answer1 to Answer4
-<<<<<<< HEAD
-};
-
-// One deferred removal (the object list records them while DeferRemovals is set).
-struct PendingRemoval {
-    int32_t ID = 0;
-    int16_t Hide = 0;       // -1 / 0
-    int16_t Position = -1;  // -1 when recorded while rewinding
-=======
->>>>>>> display
 };
 
 struct EngineState {
@@ -64,19 +46,6 @@ struct EngineState {
     // Whether the Response table has a TableType field (cleared when a read finds none).
     bool ResponseHasTableType = true;
 
-<<<<<<< HEAD
-    // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
-    // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
-    // sets them up, and the filter letters of the response judged last.
-    int16_t ElementType = -1;             // -1 while an option is current
-    int32_t ElementID = -1;
-    int16_t ElementNumber = 0;            // position within its option; 0 = none
-    ElementAnswers Answers;
-    int32_t OptionID = 0;                 // the current option's ID
-    QString OptionStartTime;              // its "short time" start, empty until set
-    QString ResponseFilters;              // FILTER= letters of the last judged response
-=======
->>>>>>> display
     // Object list, list loading and screen updates (display engine).
     int16_t CurrentList = 0;          // list code being run
     int16_t CurrentPos = 0;           // object-list position being handled
@@ -93,8 +62,6 @@ struct EngineState {
     QVector<PendingRemoval> PendingRemovals;
     QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
     QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
-<<<<<<< HEAD
-=======
     // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
     // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
     // sets them up, and the filter letters of the response judged last.
@@ -105,7 +72,6 @@ struct EngineState {
     int32_t OptionID = 0;                 // the current option's ID
     QString OptionStartTime;              // its "short time" start, empty until set
     QString ResponseFilters;              // FILTER= letters of the last judged response
->>>>>>> display
 };
 
 EngineState& Engine();
