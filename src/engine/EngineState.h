@@ -86,7 +86,7 @@ struct EngineState {
     bool RestartPending = false;      // the next tick restarts the lesson
     bool ExitRequested = false;       // an exit runs the option's END_LIST; the lesson ends after it
     int32_t JumpTargetID = -1;        // set by a jump special object; -1 none
-    float PauseClockStart = 0;        // Timer value synchronised pauses count from; 0 = not set
+    double PauseClockStart = 0;       // Timer value synchronised pauses count from; 0 = not set
     bool EndRequested = false;        // end the lesson at the next tick
     bool ShowEndNext = false;         // the next load of a linear/random option starts with END_LIST
     bool ExitEndShown = false;        // the END_LIST shown for an exit is running
@@ -104,6 +104,8 @@ struct EngineState {
     int32_t RepeatDividerID = 0;      // divider named by the response's REPEAT=DIVIDER
     bool ResetInteraction = false;    // the response's RESETINTERACTION flag
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
+    bool BackgroundSplit = false;     // the background is shown in two parts (display)
+    bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
 };
 
 EngineState& Engine();

@@ -1,6 +1,7 @@
 #include "engine/ListHandler.h"
 
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "data/ObjectRecords.h"
@@ -666,6 +667,11 @@ void DisplayObjectAt(int position, bool noEffect)
         Seams().DisplayObject(position, noEffect);
         return;
     }
+    Display_Object(position, noEffect);
+}
+
+void BasicDisplayObject(int position, bool noEffect)
+{
     try {
         ObjectPtr o = ObjectList().item(position);
         if (o->ActionType == KindNone)
@@ -681,12 +687,18 @@ void DisplayObjectAt(int position, bool noEffect)
 
 bool ComposedDisplay(bool unfreezeAtEnd)
 {
-    EngineState& en = Engine();
     bool shown = true;
-    if (Seams().DisplayComposedObjects) {
+    if (Seams().DisplayComposedObjects)
         Seams().DisplayComposedObjects(shown, unfreezeAtEnd);
-        return shown;
-    }
+    else
+        Display_Composed_Objects(shown, TruthValue(unfreezeAtEnd));
+    return shown;
+}
+
+void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd)
+{
+    EngineState& en = Engine();
+    shown = true;
     if (en.ExitKeyPressed)
         return shown;
     en.ComposedSinceLoad = true;
@@ -696,14 +708,14 @@ bool ComposedDisplay(bool unfreezeAtEnd)
             if (SegmentCount(BACKGROUND_LIST) > 0)
                 for (int p = SegmentFirst(BACKGROUND_LIST); p <= SegmentLast(BACKGROUND_LIST); ++p)
                     if (ConditionSaysDisplay(p))
-                        DisplayObjectAt(p, false);
+                        BasicDisplayObject(p, false);
         }
         if (!en.ForegroundShown) {
             en.ForegroundShown = true;
             if (SegmentCount(FOREGROUND_LIST) > 0)
                 for (int p = SegmentFirst(FOREGROUND_LIST); p <= SegmentLast(FOREGROUND_LIST); ++p)
                     if (ConditionSaysDisplay(p))
-                        DisplayObjectAt(p, false);
+                        BasicDisplayObject(p, false);
         }
         const int from = en.PendingFrom;
         const int to = std::min<int>(en.CurrentPos, ObjectList().Count());
@@ -718,7 +730,9 @@ bool ComposedDisplay(bool unfreezeAtEnd)
                 continue;
             if (en.ScreenFrozen)
                 UnfreezeScreen();
-            DisplayObjectAt(p, false);
+            BasicDisplayObject(p, false);
+            if (Displays().Shown)
+                Displays().Shown(*o);
         }
         if (unfreezeAtEnd && en.ScreenFrozen)
             UnfreezeScreen();
@@ -726,7 +740,6 @@ bool ComposedDisplay(bool unfreezeAtEnd)
         LogError(QStringLiteral("Display_Composed_Objects"), e);
     }
     en.PendingFrom = -1;
-    return shown;
 }
 
 // ---------------------------------------------------------------- the pass

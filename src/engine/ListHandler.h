@@ -31,7 +31,7 @@ void List_Handler();
 void LoopPreScan(int list);
 int FindPreviousDividerPos();
 void HideActionsToDivider(int dividerPos, int endPos);
-bool ConditionSaysDisplay(int position);
+bool ConditionSaysDisplay(int position); // also declared by the display step
 bool ConditionSaysDisplayObj(const QString& key);
 void Stop_Sound(bool force);
 void Stop_Midi(bool force);
@@ -46,6 +46,10 @@ int RunningPauseType();
 // The composed display and the display of one object, through the display engine.
 bool ComposedDisplay(bool unfreezeAtEnd);
 void DisplayObjectAt(int position, bool noEffect);
+// A plain composed display and display step (every pending object that passes its
+// condition is activated), for runs without the display engine's effects (tests, tools).
+void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd);
+void BasicDisplayObject(int position, bool noEffect);
 // "Timer": seconds since midnight of the player's clock (single precision).
 float TimerSeconds();
 

@@ -4,6 +4,7 @@
 #include "data/ObjectRecords.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineSeams.h"
@@ -1167,6 +1168,21 @@ void InitialiseEngine()
     };
     Hooks().StopSound = [](bool force) { Stop_Sound(force); };
     Hooks().StopMidi = [](bool force) { Stop_Midi(force); };
+    ConnectDisplayHooks();
+}
+
+void ConnectDisplayHooks()
+{
+    DisplayHooks& d = Displays();
+    d.EndLesson = [] { End_Lesson(); };
+    d.GetNextEntity = [](int code) { Get_Next_Entity(static_cast<int16_t>(code), 0); };
+    d.FlowControlVisible = [] { return FlowControlVisible(); };
+    d.FlowControlNames = [](const QString& name, const QString& fileName) {
+        if (!name.isEmpty())
+            FlowControlField(FlowAction, name);
+        if (!fileName.isEmpty())
+            FlowControlField(FlowFile, fileName);
+    };
 }
 
 namespace {
@@ -1190,6 +1206,7 @@ const bool g_hooksInstalled = [] {
         Stop_Midi(true);
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
+    ConnectDisplayHooks();
     return true;
 }();
 

@@ -48,5 +48,7 @@ void LoadLessonLists();
 // the engine to the shell and object hooks (start-up calls it through the shell hook;
 // tests call it directly).
 void InitialiseEngine();
+// Connects the display step's hooks (end, steps, flow-control window) to the engine.
+void ConnectDisplayHooks();
 
 } // namespace sx
