@@ -1,7 +1,9 @@
 #include "objects/VariableActionClass.h"
 
 #include "data/ObjectRecords.h"
+#include "engine/EngineState.h"
 #include "platform/Convert.h"
+#include "vars/UserVariables.h"
 
 namespace sx {
 
@@ -14,25 +16,21 @@ QStringList VariableActionClass::Members() const
 
 void VariableActionClass::Read_String(QString& actionstr)
 {
-    CommonKeys keys;
-    keys.persistent = CommonKeys::Lenient;
-    ReadCommon(actionstr, keys);
-    const QString n = ReadKey(actionstr, QStringLiteral("ExpressionNumber=")).trimmed();
-    NumExpressions = IsNumeric(n) ? CIntText(n) : 0;
-    // The assignments run from after "Expression=" to the line end before the end marker
-    // (spelled with three S).
-    const qsizetype s = actionstr.indexOf(QStringLiteral("Expression="), 0, Qt::CaseInsensitive);
-    Expressions.clear();
-    if (s >= 0) {
-        const qsizetype from = s + 11;
-        const qsizetype e = actionstr.indexOf(QStringLiteral("[ENDOFEXPRESSSION]"), from);
-        if (e >= 0) {
-            qsizetype end = e;
-            if (end - 2 >= from && actionstr.mid(end - 2, 2) == u"\r\n")
-                end -= 2;
-            Expressions = actionstr.mid(from, end - from);
-        }
-    }
+    // The variables module reads the record's keys; the object keeps them as its fields.
+    const VariableActionRecord r = ReadVariableActionRecord(actionstr);
+    Location = Engine().CurrentList;
+    ID = r.ID;
+    NumExpressions = r.NumExpressions;
+    Expressions = r.Expressions;
+    ChangeAction = TruthValue(r.ChangeAction);
+    ChangeID = r.ChangeID;
+    OriginalID = r.OriginalID;
+    ActionName = r.ActionName;
+    ReferencedAction = r.ReferencedAction;
+    Conditions = r.Conditions;
+    PropertyString = ReadKey(actionstr, QStringLiteral("PropertyString=")); // read, not used
+    PersistentBackground = TruthValue(TextToBool(ReadKey(actionstr, QStringLiteral("PersistentBackground=")).trimmed(), false));
+    PersistentForeground = TruthValue(TextToBool(ReadKey(actionstr, QStringLiteral("PersistentForeground=")).trimmed(), false));
 }
 
 } // namespace sx
