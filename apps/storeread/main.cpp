@@ -43,6 +43,9 @@ int main(int argc, char** argv)
         std::fputs("usage: sorvex-storeread FILE.mdb [TABLE...]\n", stderr);
         return 2;
     }
+    // Nothing the player had open is of use here: drop every inherited descriptor but the
+    // standard three before the file is touched.
+    ::close_range(3, ~0U, 0);
     const char* path = argv[1];
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)

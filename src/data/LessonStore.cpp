@@ -89,7 +89,30 @@ struct LessonDatabaseClass::Impl {
         int keyColumn = -1;          // ID#, or Response_ID for the Response table
         QVector<qint64> keys;        // the key of every row
         QHash<qint64, int> byKey;    // first row with each key
+        // Keys in a narrow range (the usual case) are also found by direct index.
+        qint64 denseBase = 0;
+        QVector<int> dense;
         int current = -1;
+        // The last field name read and its column: lessons read the same fields over and over.
+        QString lastField;
+        int lastColumn = -1;
+
+        int find(qint64 key) const
+        {
+            if (!dense.isEmpty()) {
+                const qint64 at = key - denseBase;
+                return at >= 0 && at < dense.size() ? dense[at] : -1;
+            }
+            return byKey.value(key, -1);
+        }
+        int column(const QString& field)
+        {
+            if (field != lastField || lastField.isNull()) {
+                lastColumn = data.column(field);
+                lastField = field;
+            }
+            return lastColumn;
+        }
     };
     Table tables[4];
     QHash<qint64, QVector<int>> responsesByElement; // Response rows by ID#
@@ -135,11 +158,21 @@ struct LessonDatabaseClass::Impl {
                 continue;
             tb.keys.resize(tb.data.rows.size());
             tb.byKey.reserve(tb.data.rows.size());
+            qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
             for (int i = 0; i < tb.data.rows.size(); ++i) {
                 const qint64 k = KeyValue(tb.data.rows[i].value(tb.keyColumn));
                 tb.keys[i] = k;
-                if (k != kNoKey && !tb.byKey.contains(k))
+                if (k != kNoKey && !tb.byKey.contains(k)) {
                     tb.byKey.insert(k, i);
+                    lo = std::min(lo, k);
+                    hi = std::max(hi, k);
+                }
+            }
+            if (!tb.byKey.isEmpty() && hi - lo < 4 * qint64(tb.data.rows.size()) + 1024) {
+                tb.denseBase = lo;
+                tb.dense.fill(-1, hi - lo + 1);
+                for (auto it = tb.byKey.cbegin(); it != tb.byKey.cend(); ++it)
+                    tb.dense[it.key() - lo] = it.value();
             }
         }
     }
@@ -163,7 +196,7 @@ struct LessonDatabaseClass::Impl {
                                                    "valid field name or expression."));
             throw SxError(3015, QStringLiteral("'ID#' isn't an index in this table."));
         }
-        tb.current = tb.byKey.value(id, -1);
+        tb.current = tb.find(id);
         return tb.current;
     }
 };
@@ -255,7 +288,7 @@ QString LessonDatabaseClass::Content(int tableNo, int32_t id, const QString& fie
                 return {};
             }
         }
-        const int col = tb.data.column(field);
+        const int col = tb.column(field);
         if (col < 0) {
             // No such field: an empty value, no message. When it is the Response table's
             // TableType, the engine learns that this store has none.

@@ -158,7 +158,8 @@ StoreReadResult DecodeStoreStream(const QByteArray& bytes)
     // The reader met a damaged table after it had begun: its failure record ends the stream.
     const int at = bytes.lastIndexOf(QByteArray(sxwire::kMagicError, 8));
     if (at > 0) {
-        Reader tail(bytes.mid(at));
+        const QByteArray record = bytes.mid(at); // the reader points into it: keep it alive
+        Reader tail(record);
         tail.magic(sxwire::kMagicError);
         StoreReadResult f = DecodeFailure(tail);
         if (f.number != 0)

@@ -140,7 +140,8 @@ CommandLineResult ReadCommandLine(const QString& commandLine)
         return r;
     }
     if (r.hadRunKey) {
-        if (IsPlainFileName(s.RunUser + QStringLiteral(".par")))
+        // (A folder that could not be made is empty: no marker is looked for then.)
+        if (!s.TempPath.isEmpty() && IsPlainFileName(s.RunUser + QStringLiteral(".par")))
             s.LaunchedForTesting = s.LaunchedForTesting ||
                                    FileExists(s.TempPath + s.RunUser + QStringLiteral(".par"), false);
     } else {

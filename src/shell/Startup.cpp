@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cmath>
@@ -237,8 +238,31 @@ bool ChooseLessonFile(QString& folder, QString& file)
 
 } // namespace
 
+void ConnectShell()
+{
+    // The variables' translation file and exchange file live in the Windows folder.
+    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
+        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
+        if (v.isEmpty())
+            return std::nullopt;
+        return v;
+    };
+    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
+    MutableHooks().preferencesText = [](int32_t id) {
+        int status = 0;
+        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
+    };
+
+    // A store that fails is reported with message 15.
+    SetStoreFailureReporter([](int number, const QString& description) {
+        const SxError err(number, description);
+        ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
+    });
+}
+
 void Load_Form(const QString& clipboard)
 {
+    ConnectShell();
     PlayerSettings& s = Settings();
     EngineState& en = Engine();
     ShellHooks& h = Shell();
@@ -361,7 +385,8 @@ void Load_Form(const QString& clipboard)
     // 26.
     Step([&] {
         s.ExitKeyEnabled = Preferences().UseExitKey ||
-                           ExitKeyForcedOn(FileExists(s.SorvexPath + QStringLiteral("EXIT.TXT"), false),
+                           ExitKeyForcedOn(!s.SorvexPath.isEmpty() &&
+                                               FileExists(s.SorvexPath + QStringLiteral("EXIT.TXT"), false),
                                            commandLine, s.ChosenByDialog, s.LaunchedForTesting,
                                            en.LessonPreferencePos);
     });
@@ -369,7 +394,8 @@ void Load_Form(const QString& clipboard)
     Step([&] { ApplyLessonFrame(); });
     // 29.
     Step([&] {
-        s.ErrorLogging = s.LaunchedForTesting || FileExists(s.TempPath + QStringLiteral("ERROR.TXT"), false);
+        s.ErrorLogging = s.LaunchedForTesting ||
+                         (!s.TempPath.isEmpty() && FileExists(s.TempPath + QStringLiteral("ERROR.TXT"), false));
     });
     // 30-33.
     Step([&] { SizeForm(); });
@@ -453,6 +479,18 @@ QString ClipboardText()
     return QString();
 }
 
+// Test seam: message boxes written to standard output and answered at once.
+class PrintedMessages : public MessagePresenter {
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon) override
+    {
+        QString flat = text;
+        flat.replace(QStringLiteral("\r\n"), QStringLiteral("||"));
+        QTextStream(stdout) << "message: [" << title << "] " << flat << Qt::endl;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+};
+
 void BringToFront()
 {
     if (SorvexForm* f = Forms().lesson) {
@@ -470,31 +508,14 @@ int RunPlayer(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("parser"));
     QApplication::setQuitOnLastWindowClosed(false);
     Settings().CommandLine = CommandLineText(argc, argv);
+    if (qEnvironmentVariableIsSet("SORVEX_TEST_MESSAGES"))
+        Services::setMessages(std::make_unique<PrintedMessages>());
 
     // 1. One player per user.
     SingleInstance instance;
     if (instance.AnotherIsRunning())
         return 0;
     instance.onActivate = BringToFront;
-
-    // The variables' translation file and exchange file live in the Windows folder.
-    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
-        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
-        if (v.isEmpty())
-            return std::nullopt;
-        return v;
-    };
-    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
-    MutableHooks().preferencesText = [](int32_t id) {
-        int status = 0;
-        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
-    };
-
-    // A store that fails is reported with message 15.
-    SetStoreFailureReporter([](int number, const QString& description) {
-        const SxError err(number, description);
-        ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
-    });
 
     // The session ending (log-off, shut-down): the orderly end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, [] {

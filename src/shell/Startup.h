@@ -8,13 +8,21 @@
 //                          hand-over;
 //   SORVEX_TEST_END        "completed" or "aborted": End_Lesson runs as soon as start-up
 //                          has handed over to the run loop, as a lesson that ended (or
-//                          was left) at that point.
+//                          was left) at that point;
+//   SORVEX_TEST_MESSAGES   set: message boxes are written to standard output as
+//                          "message: [title] text" (line breaks as "||") and answered
+//                          at once (OK, or No where there is no OK button).
 #include <QString>
 
 namespace sx {
 
 // Runs the player with the process arguments; returns the exit status.
 int RunPlayer(int argc, char** argv);
+
+// Connects the shell to the other subsystems: store failures shown as message 15, the
+// variables' translation and exchange files in the Windows folder, user variables from
+// the store. Load_Form does it first; callers that skip it may call it themselves.
+void ConnectShell();
 
 // The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.
 void Load_Form(const QString& clipboard);

@@ -346,6 +346,8 @@ QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, b
             }
             out.replace(a, b - a + 1, value);
             pos = a + value.size();
+            if (out.size() - text.size() > MaxSubstitutionGrowth)
+                throw SxError(ErrOutOfMemory);
         }
         return out;
     } catch (const SxError& e) {
@@ -498,6 +500,8 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
             continue;
         }
         const QString value = LookupVariableText(name);
+        if (out.size() + value.size() - text.size() > MaxSubstitutionGrowth)
+            break;
         if (const VariableClass* v = FindVariable(it.value()); v && v->System) {
             if (refersToSystem)
                 *refersToSystem = true;

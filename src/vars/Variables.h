@@ -76,6 +76,9 @@ QString GetTheID(const QString& text);
 // variable's value by ID, a lesson object's value for a negative number, the text
 // itself when it is neither.
 QString ValueOfID(const QString& text);
+// The most that substituting values may add to a text; beyond it ConvertFromIDs fails
+// (ErrOutOfMemory) and SubstituteVariables leaves the remaining references as written.
+constexpr qsizetype MaxSubstitutionGrowth = 1 << 20;
 // Replaces every [ID] of a text by ValueOfID of the ID; values are wrapped in `wrapper`
 // when `wrap` ("*" wraps in "[" and "]"), and their double quotes turned into the
 // character 0 when `quoteValues`. A "[" without a later "]" is logged and the text

@@ -110,7 +110,7 @@ TEST(SingleInstance, SecondOneAsksTheFirstAndEnds)
     EXPECT_EQ(activations, 1);
 }
 
-TEST(SingleInstance, ALockLeftByAGoneProcessDoesNotCount)
+TEST(SingleInstance, OnceTheFirstHasEndedTheNextIsFirst)
 {
     const QString name = QStringLiteral("sorvex-test-gone-%1").arg(QCoreApplication::applicationPid());
     {

@@ -23,7 +23,10 @@ public:
 
 QString Fixture(const QString& name)
 {
-    const QString shared = qEnvironmentVariable("SORVEX_SHARED_DIR", sxtest::SharedDir());
+    // The shared folder sits beside the main checkout; a worktree lies one level deeper.
+    QString shared = qEnvironmentVariable("SORVEX_SHARED_DIR", sxtest::SharedDir());
+    if (!QFileInfo::exists(shared + QStringLiteral("/fixtures/real-mdb")))
+        shared = sxtest::SourceDir() + QStringLiteral("/../../shared");
     return shared + QStringLiteral("/fixtures/real-mdb/") + name;
 }
 

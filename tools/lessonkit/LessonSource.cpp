@@ -148,7 +148,10 @@ void Parser::ParseOutline(const QJsonValue& v, LessonSource& src) const
         sx::OutlineItem item;
         if (!o.contains(QLatin1String("level")))
             Fail(Join(p, QStringLiteral("level")), QStringLiteral("missing"));
-        item.level = int16_t(Whole(o.value(QLatin1String("level")), Join(p, QStringLiteral("level")), 0, 32767));
+        // Tree order: the lesson item at level 0 first, then every item at most one
+        // level below the one before it.
+        const qint64 lo = i == 0 ? 0 : 1, hi = i == 0 ? 0 : src.outline.last().level + 1;
+        item.level = int16_t(Whole(o.value(QLatin1String("level")), Join(p, QStringLiteral("level")), lo, std::min<qint64>(hi, 32767)));
         if (o.contains(QLatin1String("caption")))
             item.caption = Text(o.value(QLatin1String("caption")), Join(p, QStringLiteral("caption")), false);
         if (o.contains(QLatin1String("legacy")))
@@ -168,6 +171,8 @@ void Parser::ParseOutline(const QJsonValue& v, LessonSource& src) const
                 Fail(p, QStringLiteral("text holds a NUL character"));
         src.outline.push_back(item);
     }
+    if (OutlineBytes(src).size() > sx::OutlineMaxFileBytes)
+        Fail(path, QStringLiteral("the outline file would be larger than %1 bytes").arg(sx::OutlineMaxFileBytes));
 }
 
 void Parser::ParseTables(const QJsonValue& v, LessonSource& src) const

@@ -1,0 +1,268 @@
+// The player program itself, offscreen: start-up through to End_Lesson with lessons
+// built and packed by lessonkit, the player's folders under a temporary root (through
+// its real settings store), the learner file, and one player per user.
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PlayerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/";
+        for (const char* d : {"cfg/SORVEX32", "run", "player/TEMP", "lessons"})
+            QDir().mkpath(root + d);
+        QFile::setPermissions(root + "run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString p = root + "player/";
+        sxtest::WriteFile(root + "cfg/SORVEX32/LRK.conf",
+                          ("[Paths]\nSorvexPath=" + p + "\nSystemPath=" + p + "SYSTEM/\nProjectPath=" + p +
+                           "DEVELOP/\nTempPath=" + p + "TEMP/\nDataPath=" + p + "DATA/\nWindowsFolder=" + p +
+                           "WIN/\n").toUtf8());
+        temp = p + "TEMP/";
+    }
+
+    QProcessEnvironment Env(const QString& end = QStringLiteral("completed")) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", root + "cfg");
+        env.insert("XDG_RUNTIME_DIR", root + "run");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SORVEX_TEST_MESSAGES", "1");
+        env.remove("SORVEX_TEST_CLIPBOARD");
+        if (end.isEmpty())
+            env.remove("SORVEX_TEST_END");
+        else
+            env.insert("SORVEX_TEST_END", end);
+        return env;
+    }
+
+    // Runs the player to its end; its exit code, and what it printed.
+    int Run(const QString& commandLine, const QProcessEnvironment& env, QByteArray* out = nullptr)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(sxtest::ParserPath(), {commandLine});
+        if (!p.waitForStarted(30000))
+            return -1;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return -2;
+        }
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -3;
+    }
+
+    // A lesson source with these preferences, built (or packed) by lessonkit.
+    QString Source(const QString& name, const QStringList& prefs)
+    {
+        QString pref;
+        for (const QString& l : prefs)
+            pref += (pref.isEmpty() ? "" : ",") + ("\"" + l + "\"");
+        const QString json = QString(R"({"name": "%1", "outline": [
+              {"level": 0, "caption": "L", "id": 0, "type": 1},
+              {"level": 1, "caption": "Opt", "id": 1, "type": 3},
+              {"level": 2, "caption": "Page", "id": 100, "type": 9}],
+            "tables": {"Lesson": [{"ID#": 0, "Type": "1", "Name": "L", "Preferences": [%2]},
+                                  {"ID#": 1, "Type": "3", "Name": "Opt"}],
+                       "Elements": [{"ID#": 100, "Type": "9", "Name": "Page"}]}})")
+                                 .arg(name, pref);
+        const QString path = root + "src/" + name + ".json";
+        sxtest::WriteFile(path, json.toUtf8());
+        return path;
+    }
+    void Build(const QString& source, const QString& outDir)
+    {
+        QByteArray err;
+        ASSERT_EQ(sxtest::RunLessonkit({"build", source, outDir}, nullptr, &err), 0) << err.constData();
+    }
+    void Pack(const QString& source, const QString& zip)
+    {
+        QByteArray err;
+        ASSERT_EQ(sxtest::RunLessonkit({"pack", source, zip}, nullptr, &err), 0) << err.constData();
+    }
+    QString LearnerFile(const QString& lessonFile, const QString& folder)
+    {
+        const QString win = root + "learners/ANNE.WIN";
+        sxtest::WriteFile(win, ("" + lessonFile + "\r\n2\r\nANNE MARIE SMITH\r\nANNE\r\nANNE\r\n6\r\n" + folder +
+                                "\r\n" + root + "player/SYSTEM/\r\n").toUtf8());
+        return win;
+    }
+    static QList<QByteArray> Lines(const QByteArray& bytes) { return bytes.split('\n'); }
+
+    QTemporaryDir tmp;
+    QString root;
+    QString temp;
+};
+
+} // namespace
+
+TEST_F(PlayerRun, CommandLineStartRunsThroughToTheEnd)
+{
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/demo");
+    sxtest::WriteFile(temp + "ANNE.par", "");
+    sxtest::WriteFile(temp + "ANNE.TMP", "");
+    sxtest::WriteFile(temp + "OTHER.par", "");
+    QByteArray out;
+    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/demo/DEMO.svx", Env(), &out), 0);
+    EXPECT_FALSE(out.contains("message:")) << out.constData();
+    // End_Lesson removed the run's marker files, and only those.
+    EXPECT_FALSE(QFileInfo::exists(temp + "ANNE.par"));
+    EXPECT_FALSE(QFileInfo::exists(temp + "ANNE.TMP"));
+    EXPECT_TRUE(QFileInfo::exists(temp + "OTHER.par"));
+    // The folders of the settings store were made.
+    EXPECT_TRUE(QFileInfo(root + "player/DATA").isDir());
+    EXPECT_TRUE(QFileInfo(root + "player/SYSTEM").isDir());
+}
+
+TEST_F(PlayerRun, LearnerFileGetsTheSixResultLines)
+{
+    Build(Source("PASS", {"PassRate=0", "Results=-1"}), root + "lessons/pass");
+    const QString win = LearnerFile("PASS.svx", root + "lessons/pass/");
+    const QByteArray before = sxtest::ReadFile(win);
+    QProcessEnvironment env = Env("completed");
+    env.insert("SORVEX_TEST_CLIPBOARD", win);
+    QByteArray out;
+    EXPECT_EQ(Run(QString(), env, &out), 0) << out.constData();
+    QByteArray after = sxtest::ReadFile(win);
+    ASSERT_TRUE(after.startsWith(before));
+    const QList<QByteArray> lines = after.mid(before.size()).split('\n');
+    ASSERT_EQ(lines.size(), 7) << after.constData(); // six lines and the empty rest
+    EXPECT_TRUE(lines[0].endsWith('\r'));
+    EXPECT_EQ(lines[0].size(), 6); // "hh:mm\r": STARTTIME
+    EXPECT_EQ(lines[2], "0\r");    // SCORE
+    EXPECT_EQ(lines[3], "0\r");    // TOTAL
+    EXPECT_EQ(lines[4], "0\r");    // PassRate
+    EXPECT_EQ(lines[5], "P\r");
+    EXPECT_EQ(lines[6], "");
+
+    // Left early: "N"; the run user of the learner file names the marker files.
+    sxtest::WriteFile(temp + "ANNE.par", "");
+    env.insert("SORVEX_TEST_END", "aborted");
+    EXPECT_EQ(Run(QString(), env), 0);
+    EXPECT_TRUE(sxtest::ReadFile(win).endsWith("0\r\nN\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(temp + "ANNE.par"));
+
+    // Results off: nothing appended.
+    Build(Source("QUIET", {"Results=0"}), root + "lessons/quiet");
+    const QString win2 = LearnerFile("QUIET.svx", root + "lessons/quiet/");
+    const QByteArray quiet = sxtest::ReadFile(win2);
+    env.insert("SORVEX_TEST_CLIPBOARD", win2);
+    EXPECT_EQ(Run(QString(), env), 0);
+    EXPECT_EQ(sxtest::ReadFile(win2), quiet);
+}
+
+TEST_F(PlayerRun, DemoLessonOpensFromAPackage)
+{
+    Pack(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/COURSE.ZIP");
+    // A stale outline copy from an earlier run goes; the package is unpacked flat.
+    sxtest::WriteFile(temp + "DEMO.svx", "stale");
+    QByteArray out;
+    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/COURSE.ZIP", Env(), &out), 0);
+    EXPECT_FALSE(out.contains("message:")) << out.constData();
+    EXPECT_TRUE(QFileInfo::exists(temp + "DEMO.mdb"));
+    EXPECT_NE(sxtest::ReadFile(temp + "DEMO.svx"), "stale");
+    EXPECT_TRUE(QFileInfo::exists(root + "lessons/COURSE.ZIP"));
+}
+
+TEST_F(PlayerRun, ALessonInTempPathIsNotDeletedByItsOwnOpening)
+{
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", temp);
+    QByteArray out;
+    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + temp + "DEMO.svx", Env(), &out), 0);
+    EXPECT_FALSE(out.contains("message:")) << out.constData();
+    EXPECT_TRUE(QFileInfo::exists(temp + "DEMO.svx"));
+}
+
+TEST_F(PlayerRun, FailuresToOpenShowMessageSixAndEnd)
+{
+    struct Case {
+        QString cmd;
+        QByteArray title;
+    } cases[] = {
+        {"|USER=ANNE|LESSON=" + root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
+        {root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd.toStdString());
+        QByteArray out;
+        EXPECT_EQ(Run(c.cmd, Env(), &out), 0);
+        EXPECT_TRUE(out.contains("message: [" + c.title + "] Unable to open the lesson.")) << out.constData();
+    }
+    // A package that is no zip, and a broken store beside a good outline.
+    sxtest::WriteFile(root + "lessons/bad/BAD.svx", "not an outline");
+    QByteArray out;
+    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/bad/BAD.svx", Env(), &out), 0);
+    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
+
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/broken");
+    sxtest::WriteFile(root + "lessons/broken/DEMO.mdb", QByteArray(4096, 'x'));
+    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/broken/DEMO.svx", Env(), &out), 0);
+    EXPECT_TRUE(out.contains("An unexpected error has occurred||Please inform Halvorine.")) << out.constData();
+    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
+
+    // Nothing to play: the program ends silently.
+    EXPECT_EQ(Run("|TESTINGFROM=5", Env(), &out), 0);
+    EXPECT_FALSE(out.contains("message:"));
+}
+
+TEST_F(PlayerRun, ATooTallLessonEndsWithMessageSeventeen)
+{
+    Build(Source("TALL", {"Height=2000", "PassRate=0"}), root + "lessons/tall");
+    const QString win = LearnerFile("TALL.svx", root + "lessons/tall/");
+    QProcessEnvironment env = Env(QString());
+    env.insert("SORVEX_TEST_CLIPBOARD", win);
+    QByteArray out;
+    EXPECT_EQ(Run(QString(), env, &out), 0);
+    EXPECT_TRUE(out.contains("message: [Warning] This lesson requires a larger display resolution.")) << out.constData();
+    EXPECT_TRUE(sxtest::ReadFile(win).endsWith("P\r\n"));
+}
+
+TEST_F(PlayerRun, TwoPlayersStartedAtOnceTheSecondEnds)
+{
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/demo");
+    const QString cmd = "|USER=ANNE|LESSON=" + root + "lessons/demo/DEMO.svx";
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->setProcessEnvironment(Env(QString())); // runs until it is ended
+        p->start(sxtest::ParserPath(), {cmd});
+    }
+    ASSERT_TRUE(a.waitForStarted(30000));
+    ASSERT_TRUE(b.waitForStarted(30000));
+    // One of them ends by itself, soon; the other keeps running.
+    QProcess* ended = nullptr;
+    QProcess* running = nullptr;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        if (a.waitForFinished(50))
+            ended = &a, running = &b;
+        else if (b.state() == QProcess::NotRunning || b.waitForFinished(50))
+            ended = &b, running = &a;
+    }
+    ASSERT_NE(ended, nullptr);
+    EXPECT_EQ(ended->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended->exitCode(), 0);
+    EXPECT_FALSE(running->waitForFinished(1500));
+    EXPECT_EQ(running->state(), QProcess::Running);
+    // A third one, later, also ends at once.
+    QProcess c;
+    c.setProcessEnvironment(Env(QString()));
+    c.start(sxtest::ParserPath(), {cmd});
+    EXPECT_TRUE(c.waitForFinished(10000));
+    EXPECT_EQ(running->state(), QProcess::Running);
+    // The first one dies without cleaning up: its lock and socket stay behind, yet the
+    // next player is the first again and plays (its marker file is removed at the end).
+    running->kill();
+    running->waitForFinished();
+    sxtest::WriteFile(temp + "ANNE.par", "");
+    EXPECT_EQ(Run(cmd, Env("completed")), 0);
+    EXPECT_FALSE(QFileInfo::exists(temp + "ANNE.par"));
+}
