@@ -700,7 +700,7 @@ void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd)
     EngineState& en = Engine();
     shown = true;
     if (en.ExitKeyPressed)
-        return shown;
+        return;
     en.ComposedSinceLoad = true;
     try {
         if (!en.BackgroundShown) {

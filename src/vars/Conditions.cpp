@@ -159,10 +159,10 @@ LhsValue Get_LHS(const QString& lhsText)
         }
         const int32_t id = CLngText(RightPadded(idText, 10));
         std::optional<ObjectState> o;
-        if (Hooks().objectLookup)
-            o = Hooks().objectLookup(id);
+        if (VarHooks().objectLookup)
+            o = VarHooks().objectLookup(id);
         if (!o) {
-            const QString caption = Hooks().currentEntityCaption ? Hooks().currentEntityCaption() : QString();
+            const QString caption = VarHooks().currentEntityCaption ? VarHooks().currentEntityCaption() : QString();
             LogQuality(QStringLiteral("A condition in ") + caption +
                        QStringLiteral("' refers to an Interactive object which does not exist. (Get_LHS)"));
             return r;

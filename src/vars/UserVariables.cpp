@@ -113,9 +113,9 @@ void ExtractUserVariables(int32_t id)
 {
     QString text;
     try {
-        if (!Hooks().preferencesText)
+        if (!VarHooks().preferencesText)
             return;
-        text = Hooks().preferencesText(id);
+        text = VarHooks().preferencesText(id);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("ExtractUserVariables"), e);
         return;

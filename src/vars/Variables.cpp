@@ -83,7 +83,7 @@ double Percent(double score, double total)
 // The value a read of a system variable gives: computed ones anew, the others stored.
 VarValue ReadSystem(int code, const VariableClass& v)
 {
-    const VarsHooks& h = Hooks();
+    const VarsHooks& h = VarHooks();
     const EngineState& e = Engine();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
@@ -194,8 +194,8 @@ void BuildVariableTable()
         AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
     SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
     int depth = 24;
-    if (Hooks().colourDepth) {
-        depth = Hooks().colourDepth();
+    if (VarHooks().colourDepth) {
+        depth = VarHooks().colourDepth();
     } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = app->primaryScreen())
             depth = s->depth();
@@ -306,7 +306,7 @@ QString ValueOfID(const QString& text)
             return text;
         }
         if (n < 0) {
-            const auto& lookup = Hooks().objectLookup;
+            const auto& lookup = VarHooks().objectLookup;
             if (!lookup || n == INT32_MIN)
                 return text;
             const std::optional<ObjectState> o = lookup(-n);
@@ -479,7 +479,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
 {
     if (refersToSystem)
         *refersToSystem = false;
-    const bool translate = Settings().TranslationPresent && Hooks().translateVariableName;
+    const bool translate = Settings().TranslationPresent && VarHooks().translateVariableName;
     QString out = text;
     qsizetype pos = 0;
     for (;;) {
@@ -491,7 +491,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
             break;
         QString name = out.mid(a + 1, b - a - 1);
         if (translate) {
-            if (const std::optional<QString> t = Hooks().translateVariableName(name))
+            if (const std::optional<QString> t = VarHooks().translateVariableName(name))
                 name = *t;
         }
         const auto it = T().byName.constFind(Key(name));
