@@ -98,18 +98,7 @@ void EffectWait(LessonObject& entry, bool noEffect)
 
 // ---- the composed display ----
 
-bool ConditionSaysDisplay(int position)
-{
-    try {
-        const ObjectPtr entry = ObjectList().item(position);
-        if (entry->ActionType < 0 || entry->Conditions.isEmpty())
-            return true;
-        return ConditionTrue(entry->Conditions);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ConditionSaysDisplay"), e);
-        return true;
-    }
-}
+// ConditionSaysDisplay lives with the list handler.
 
 namespace {
 

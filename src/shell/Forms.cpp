@@ -140,10 +140,7 @@ void CreateForms()
 int ScreenWidthTwips() { return ScreenRect().width() * TwipsPerPixel; }
 int ScreenHeightTwips() { return ScreenRect().height() * TwipsPerPixel; }
 
-int TwipsToPixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / TwipsPerPixel));
-}
+// TwipsToPixels (declared in Forms.h) is the display units' one (display/Units.cpp).
 
 void SizeForm()
 {

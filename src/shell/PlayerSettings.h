@@ -29,8 +29,6 @@ struct PlayerSettings {
     int32_t SavedVolumeLeft = 0;
     int32_t SavedVolumeRight = 0;
 
-    // Lesson preference read by the object kinds' file-name fields ("32BIT", default false).
-    bool Lesson32Bit = false;
     // Shell: the folder that stands for the legacy "Windows folder" (the translation
     // file PARSER.INI and the variable exchange files live there). Empty means the
     // default, WindowsFolderDefault() in shell/Messages.h; ends with "/" when set.
@@ -39,6 +37,8 @@ struct PlayerSettings {
     QString CommandLine;
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
+    // Lesson preference read by the object kinds' file-name fields ("32BIT", default false).
+    bool Lesson32Bit = false;
 };
 
 // The one PlayerSettings of the process.

@@ -161,12 +161,12 @@ LhsValue Get_LHS(const QString& lhsText)
         }
         const int32_t id = CLngText(RightPadded(idText, 10));
         std::optional<ObjectState> o;
-        if (Hooks().objectLookup)
-            o = Hooks().objectLookup(id);
+        if (VarHooks().objectLookup)
+            o = VarHooks().objectLookup(id);
         if (!o) {
             QString caption;
-            if (Hooks().currentEntityCaption) {
-                caption = Hooks().currentEntityCaption();
+            if (VarHooks().currentEntityCaption) {
+                caption = VarHooks().currentEntityCaption();
             } else {
                 const int pos = Engine().CurrentEntityPos;
                 if (pos >= 0 && pos < Outline().count())

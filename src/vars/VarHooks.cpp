@@ -10,7 +10,7 @@ VarsHooks& Instance()
 }
 } // namespace
 
-const VarsHooks& Hooks() { return Instance(); }
+const VarsHooks& VarHooks() { return Instance(); }
 void SetVarsHooks(VarsHooks hooks) { Instance() = std::move(hooks); }
 VarsHooks& MutableHooks() { return Instance(); }
 

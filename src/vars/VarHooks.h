@@ -67,7 +67,7 @@ struct VarsHooks {
 };
 
 // The hooks in force; SetVarsHooks replaces them all.
-const VarsHooks& Hooks();
+const VarsHooks& VarHooks();
 void SetVarsHooks(VarsHooks hooks);
 // Changes one hook and keeps the others.
 VarsHooks& MutableHooks();

@@ -77,7 +77,7 @@ double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return 
 // The lesson's possible score: the outline's, unless a hook answers instead.
 double LessonPossible()
 {
-    return Hooks().possibleLessonScore ? Hooks().possibleLessonScore() : PossibleLessonScore();
+    return VarHooks().possibleLessonScore ? VarHooks().possibleLessonScore() : PossibleLessonScore();
 }
 
 double Percent(double score, double total)
@@ -90,7 +90,7 @@ double Percent(double score, double total)
 // The value a read of a system variable gives: computed ones anew, the others stored.
 VarValue ReadSystem(int code, const VariableClass& v)
 {
-    const VarsHooks& h = Hooks();
+    const VarsHooks& h = VarHooks();
     const EngineState& e = Engine();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
@@ -201,8 +201,8 @@ void BuildVariableTable()
         AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
     SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
     int depth = 24;
-    if (Hooks().colourDepth) {
-        depth = Hooks().colourDepth();
+    if (VarHooks().colourDepth) {
+        depth = VarHooks().colourDepth();
     } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = app->primaryScreen())
             depth = s->depth();
@@ -313,7 +313,7 @@ QString ValueOfID(const QString& text)
             return text;
         }
         if (n < 0) {
-            const auto& lookup = Hooks().objectLookup;
+            const auto& lookup = VarHooks().objectLookup;
             if (!lookup || n == INT32_MIN)
                 return text;
             const std::optional<ObjectState> o = lookup(-n);
@@ -486,7 +486,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
 {
     if (refersToSystem)
         *refersToSystem = false;
-    const bool translate = Settings().TranslationPresent && Hooks().translateVariableName;
+    const bool translate = Settings().TranslationPresent && VarHooks().translateVariableName;
     QString out = text;
     qsizetype pos = 0;
     for (;;) {
@@ -498,7 +498,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
             break;
         QString name = out.mid(a + 1, b - a - 1);
         if (translate) {
-            if (const std::optional<QString> t = Hooks().translateVariableName(name))
+            if (const std::optional<QString> t = VarHooks().translateVariableName(name))
                 name = *t;
         }
         const auto it = T().byName.constFind(Key(name));
