@@ -58,7 +58,7 @@ void ImageClass::oWidth(int32_t value)
 
 bool HasPropertyString(const QString& body)
 {
-    return body.contains(QStringLiteral("PropertyString="), Qt::CaseInsensitive);
+    return !ReadKey(body, QStringLiteral("PropertyString=")).trimmed().isEmpty();
 }
 
 void ReadPictureColumns(HostedControl& c, const QString& ps)
@@ -264,7 +264,7 @@ void ImageClass::Change(LessonObject& ChangeObject)
         if (Engine().ScreenFrozen)
             UnfreezeScreen();
     };
-    int32_t dLeft = 0, dTop = 0;
+    float dLeft = 0, dTop = 0;
     if (theirs.Height() != mine.Height()) {
         releaseFreeze();
         AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
@@ -275,14 +275,14 @@ void ImageClass::Change(LessonObject& ChangeObject)
         releaseFreeze();
         OriginalLeft = CLng(mine.Left());
         AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
-        dLeft = CLng(theirs.Left()) - CLng(mine.Left());
+        dLeft = theirs.Left() - mine.Left();
         SizePositionChange = -1;
     }
     if (theirs.Top() != mine.Top()) {
         releaseFreeze();
         OriginalTop = CLng(mine.Top());
         AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
-        dTop = CLng(theirs.Top()) - CLng(mine.Top());
+        dTop = theirs.Top() - mine.Top();
         SizePositionChange = -1;
     }
     if (theirs.Width() != mine.Width()) {
@@ -311,7 +311,7 @@ void ImageClass::Change(LessonObject& ChangeObject)
     const bool moved = dLeft != 0 || dTop != 0;
     if (moved) {
         mine.SetShown(false);
-        mine.Move(mine.Left() + float(dLeft), mine.Top() + float(dTop), mine.Width(), mine.Height());
+        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
     }
     if (wasVisible) {
         releaseFreeze();
