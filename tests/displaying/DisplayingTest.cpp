@@ -412,3 +412,102 @@ TEST_F(Displaying, RunProgramLooksInPathFoldersThenTheLessonFolder)
     EXPECT_EQ(QString::fromUtf8(sxtest::ReadFile(second.path() + QStringLiteral("/tool.sh.out"))),
               QStringLiteral("a b\n;echo\n$HOME\n"));
 }
+
+namespace {
+struct Boxes : MessagePresenter {
+    QStringList* shown;
+    explicit Boxes(QStringList* s) : shown(s) {}
+    MsgAnswer show(const QString& text, const QString& title, MsgButtons, MsgIcon) override
+    {
+        *shown << text + u'|' + title;
+        return MsgAnswer::Ok;
+    }
+};
+} // namespace
+
+TEST_F(Displaying, ProgramThatCannotStartGivesMessageSevenAndTheLessonGoesOn)
+{
+    QStringList boxes;
+    auto previous = Services::setMessages(std::make_unique<Boxes>(&boxes));
+    QStringList covers;
+    Displays().CoverScreen = [&](bool show) { covers << (show ? QStringLiteral("cover") : QStringLiteral("uncover")); };
+    // No such program; and an open quote that no shell would accept.
+    ShowAll(Special(1, {QStringLiteral("SpecialType=1"), QStringLiteral("FileName=nothing.exe"), QStringLiteral("CommandLine=x")})
+            + Special(2, {QStringLiteral("SpecialType=1"), QStringLiteral("FileName=") + QStringLiteral("/bin/sh"),
+                          QStringLiteral("CommandLine=-c \"echo")}));
+    Services::setMessages(std::move(previous));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Unable to start |nothing.exe x")));
+    EXPECT_EQ(covers, (QStringList{QStringLiteral("cover"), QStringLiteral("uncover"), QStringLiteral("cover"),
+                                   QStringLiteral("uncover")}));
+}
+
+TEST_F(Displaying, LabelChangesInPlaceOrHideAndShowAgain)
+{
+    const QString opaque = Columns(320, {{93, 6, 600}, {99, 6, 300}, {105, 6, 300}, {111, 6, 1500},
+                                         {211, 10, Bgr(255, 255, 255)}, {221, 2, 1}, {290, 3, 1}});
+    const QString recoloured = Columns(320, {{93, 6, 600}, {99, 6, 300}, {105, 6, 300}, {111, 6, 1500},
+                                             {211, 10, Bgr(0, 0, 255)}, {221, 2, 1}, {290, 3, 1}});
+    auto changeOf = [&](int id, const QString& ps, const QString& caption) {
+        QStringList l = WithColumns(id, QStringLiteral("C"), ps, {QStringLiteral("ChangeID=1"), QStringLiteral("OriginalID=50"),
+                                                                  QStringLiteral("Caption=") + caption, QStringLiteral("[ENDOFCAPTION]")});
+        l.replaceInStrings(QStringLiteral("ChangeAction=False"), QStringLiteral("ChangeAction=True"));
+        return Rec(QStringLiteral("[LABELOBJECT]"), l);
+    };
+    ShowAll(Rec(QStringLiteral("[LABELOBJECT]"), WithColumns(50, QStringLiteral("L"), opaque,
+                                                             {QStringLiteral("Caption= "), QStringLiteral("[ENDOFCAPTION]")})));
+    const ObjectPtr label = ObjectList().item(1);
+    auto* control = label->ActionControl.data();
+    int hides = 0;
+    struct Counter : QObject {
+        int* n;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            *n += e->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    counter.n = &hides;
+    control->installEventFilter(&counter);
+
+    // Only the colour: changed in place, never hidden.
+    Load(ACTION_LIST, changeOf(51, recoloured, QStringLiteral(" ")));
+    label->Change(*ObjectList().item(2));
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(control->Prop(QStringLiteral("BackColor")).toLongLong(), Bgr(0, 0, 255));
+    const QString nul(QChar(0));
+    EXPECT_EQ(label->ChangedProperties, QStringLiteral("STARTCHANGE=51") + nul + QStringLiteral("BackColor=16777215") + nul);
+
+    // Colour and caption: hidden, then shown again; the blank caption logged as such.
+    Load(ACTION_LIST, changeOf(52, opaque, QStringLiteral("New text")));
+    label->Change(*ObjectList().item(3));
+    EXPECT_EQ(hides, 1);
+    EXPECT_TRUE(control->IsShown());
+    EXPECT_TRUE(label->ChangedProperties.contains(nul + QStringLiteral("Caption=[BLANKCAPTION]") + nul));
+    EXPECT_EQ(control->Prop(QStringLiteral("Caption")).toString(), QStringLiteral("New text"));
+
+    // Nothing differs: still a marker and a closing NUL.
+    const QString before = label->ChangedProperties;
+    Load(ACTION_LIST, changeOf(53, opaque, QStringLiteral("New text")));
+    label->Change(*ObjectList().item(4));
+    EXPECT_EQ(label->ChangedProperties, before + QStringLiteral("STARTCHANGE=53") + nul);
+    control->removeEventFilter(&counter);
+}
+
+TEST_F(Displaying, DemoLessonPlaysEveryPage)
+{
+    QTemporaryDir out;
+    const QString src = sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.json");
+    ASSERT_EQ(sxtest::RunLessonkit({QStringLiteral("build"), src, out.path() + QStringLiteral("/lesson")}), 0);
+    QByteArray stdoutText, stderrText;
+    const int rc = sxtest::RunLessonkit({QStringLiteral("play"), out.path() + QStringLiteral("/lesson/DEMO.svx"),
+                                         QStringLiteral("--root"), out.path() + QStringLiteral("/run"),
+                                         QStringLiteral("--trace"), out.path() + QStringLiteral("/trace.jsonl"),
+                                         QStringLiteral("--timeout"), QStringLiteral("60")},
+                                        &stdoutText, &stderrText);
+    EXPECT_EQ(rc, 0) << stderrText.toStdString();
+    const QString trace = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/trace.jsonl")));
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\"")), 13);
+    EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"error\""))) << trace.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("\"completed\":true")));
+}
