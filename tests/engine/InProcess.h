@@ -81,20 +81,33 @@ protected:
     // nothing left to do (at most `seconds` of virtual time).
     void Run(int seconds = 120)
     {
-        for (int i = 0; i < seconds * 10 && !Ended(); ++i) {
-            if (timers->pending() == 0)
-                break;
-            timers->advance(100);
+        const qint64 limit = clock->elapsedMs() + seconds * 1000;
+        for (int i = 0; i < 200000 && !Ended() && clock->elapsedMs() <= limit; ++i) {
             if (sx::Engine().ButtonsLive && !sx::Engine().EngineBusy)
+                break;
+            if (!timers->runNext())
+                break;
+        }
+    }
+    // Runs until a pause is running (or the lesson ends or waits).
+    void RunUntilPause()
+    {
+        for (int i = 0; i < 100000 && !Ended(); ++i) {
+            if (sx::EventTimer().Tag == u"PAUSE")
+                break;
+            if (sx::Engine().ButtonsLive && !sx::Engine().EngineBusy)
+                break;
+            if (!timers->runNext())
                 break;
         }
     }
 
-    void Start(const QString& commandLine)
+    void Start(const QString& commandLine, bool run = true)
     {
         sx::Settings().CommandLine = commandLine;
         sx::Load_Form(QString());
-        Run();
+        if (run)
+            Run();
     }
 
     int Count(const QString& entry) const { return static_cast<int>(log.count(entry)); }
