@@ -301,7 +301,9 @@ public:
         const EngineState& en = Engine();
         if (en.EndRequested)
             return false;
-        if (en.ButtonsLive && !en.EngineBusy)
+        if (en.EngineBusy)
+            return false;
+        if (en.ButtonsLive)
             return true;
         const int pt = RunningPauseType();
         if (pt >= 1 && pt <= 4)
