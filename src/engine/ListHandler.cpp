@@ -188,8 +188,6 @@ void LoopEndRule()
             en.CurrentPos = r.LoopStartPos;
             HideActionsToDivider(r.LoopStartPos, en.RewindEnd);
             en.Rewinding = false;
-            // The start divider's rule runs again for the next pass.
-            LoopStartRule();
         }
         return;
     }

@@ -15,6 +15,8 @@
 #include "engine/Options.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
+#include "objects/controls/ControlRegistry.h"
+#include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -1185,14 +1187,15 @@ void ConnectDisplayHooks()
     };
 }
 
-namespace {
-
 // The engine's part of start-up and of the end, through the shell's hooks.
-const bool g_hooksInstalled = [] {
+void InstallEngineShellHooks()
+{
     ShellHooks& h = Shell();
     h.createEngineState = [] {
         ResetEngine();
         InitialiseEngine();
+        if (Forms().lesson)
+            SetLessonWindow(Forms().lesson);
     };
     h.loadBackgroundList = [](const QString&) { LoadLessonLists(); };
     h.markEngineEnding = [] {
@@ -1207,6 +1210,11 @@ const bool g_hooksInstalled = [] {
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+}
+
+namespace {
+const bool g_hooksInstalled = [] {
+    InstallEngineShellHooks();
     return true;
 }();
 

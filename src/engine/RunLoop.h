@@ -48,6 +48,9 @@ void LoadLessonLists();
 // the engine to the shell and object hooks (start-up calls it through the shell hook;
 // tests call it directly).
 void InitialiseEngine();
+// The engine's part of start-up and of the end, through the shell's hooks (installed
+// when the program starts; tests that reset the hooks install them again).
+void InstallEngineShellHooks();
 // Connects the display step's hooks (end, steps, flow-control window) to the engine.
 void ConnectDisplayHooks();
 

@@ -277,6 +277,23 @@ void VirtualTimers::advance(qint64 ms)
     d->Arm();
 }
 
+bool VirtualTimers::runNext()
+{
+    if (d->queue.empty())
+        return false;
+    auto it = d->queue.begin();
+    if (it->first.first > d->clock.elapsedMs())
+        d->clock.advance(it->first.first - d->clock.elapsedMs());
+    auto fn = std::move(it->second);
+    d->dueOf.erase(it->first.second);
+    d->queue.erase(it);
+    try {
+        fn();
+    } catch (...) {
+    }
+    return true;
+}
+
 int VirtualTimers::pending() const { return static_cast<int>(d->queue.size()); }
 void VirtualTimers::setBeforeJump(std::function<bool()> f) { d->beforeJump = std::move(f); }
 void VirtualTimers::poke() { d->Arm(); }

@@ -152,6 +152,8 @@ public:
     // Runs every shot due up to clock + ms, moving the clock to each in turn.
     void advance(qint64 ms);
     int pending() const;
+    // Runs the earliest shot, moving the clock to it; false when none is armed.
+    bool runNext();
     // Asked before the clock jumps to a future shot; answering true postpones the jump
     // (someone acts first and will arm a shot or call poke()).
     void setBeforeJump(std::function<bool()> f);

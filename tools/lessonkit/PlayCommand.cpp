@@ -191,6 +191,8 @@ public:
         QJsonObject line;
         line.insert(QStringLiteral("ev"), ev);
         line.insert(QStringLiteral("t"), static_cast<qint64>(wall_.elapsed()));
+        // The player's own clock (virtual with --fast).
+        line.insert(QStringLiteral("clock"), static_cast<qint64>(sx::Services::clock().elapsedMs()));
         for (auto it = o.begin(); it != o.end(); ++it)
             line.insert(it.key(), it.value());
         file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
@@ -299,7 +301,9 @@ public:
         const EngineState& en = Engine();
         if (en.EndRequested)
             return false;
-        if (en.ButtonsLive && !en.EngineBusy)
+        if (en.EngineBusy)
+            return false;
+        if (en.ButtonsLive)
             return true;
         const int pt = RunningPauseType();
         if (pt >= 1 && pt <= 4)
@@ -605,8 +609,11 @@ int Play(int argc, char** argv)
         session.Trace(QStringLiteral("wait"), {{QStringLiteral("list"), list}});
         session.Kick();
     };
-    ob.pause = [&session](int) {
+    ob.pause = [&session](int type) {
         session.DiffShown();
+        session.Trace(QStringLiteral("pause"), {{QStringLiteral("type"), type},
+                                                {QStringLiteral("interval"), EventTimer().Interval()},
+                                                {QStringLiteral("armed"), EventTimer().Enabled()}});
         session.Kick();
     };
     ob.tick = [&session] { session.Kick(); };
