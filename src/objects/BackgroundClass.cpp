@@ -87,6 +87,7 @@ void BackgroundClass::Read_String(QString& actionstr)
 void BackgroundClass::Activate(bool pNoEffect)
 {
     auto& engine = Engine();
+    NoEffect = TruthValue(pNoEffect); // how it was shown last
     DisplayState().FileLoading = true;
     HostedControl& c = Control();
     auto releaseScreenFreeze = [&] {
