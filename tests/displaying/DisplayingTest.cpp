@@ -511,3 +511,42 @@ TEST_F(Displaying, DemoLessonPlaysEveryPage)
     EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"error\""))) << trace.toStdString();
     EXPECT_TRUE(trace.contains(QStringLiteral("\"completed\":true")));
 }
+
+TEST_F(Displaying, PictureChangeMovesByTheDifferenceAndReloadsHiddenPictures)
+{
+    Picture(QStringLiteral("A.BMP"), Solid(20, 20, Qt::red));
+    Picture(QStringLiteral("B.BMP"), Solid(20, 20, Qt::blue));
+    const QString at = Columns(170, {{100, 6, 300}, {106, 6, 150}, {112, 6, 300}, {118, 6, 300}});
+    const QString moved = Columns(170, {{100, 6, 300}, {106, 6, 450}, {112, 6, 600}, {118, 6, 300}});
+    auto changeOf = [&](int id, const QString& ps, const QString& file) {
+        QStringList l = WithColumns(id, QStringLiteral("C"), ps, {QStringLiteral("ChangeID=1"), QStringLiteral("OriginalID=60"),
+                                                                  QStringLiteral("FileName=") + file});
+        l.replaceInStrings(QStringLiteral("ChangeAction=False"), QStringLiteral("ChangeAction=True"));
+        return Rec(QStringLiteral("[IMAGEOBJECT]"), l);
+    };
+    ShowAll(Rec(QStringLiteral("[IMAGEOBJECT]"), WithColumns(60, QStringLiteral("P"), at, {QStringLiteral("FileName=A.BMP")})));
+    const ObjectPtr picture = ObjectList().item(1);
+    Load(ACTION_LIST, changeOf(61, moved, QStringLiteral("A.BMP")));
+    // A change action answers for the visibility of the picture it changes.
+    EXPECT_TRUE(ObjectList().item(2)->Visible());
+    picture->Change(*ObjectList().item(2));
+    const QString nul(QChar(0));
+    EXPECT_EQ(picture->ChangedProperties, nul + QStringLiteral("STARTCHANGE=61") + nul + QStringLiteral("Left=150") + nul
+                                              + QStringLiteral("Top=300"));
+    EXPECT_EQ(picture->oLeft(), 450);
+    EXPECT_EQ(picture->oTop(), 600);
+    EXPECT_EQ(picture->oWidth(), 300);
+    EXPECT_EQ(picture->OriginalLeft, 150);
+    EXPECT_EQ(picture->OriginalTop, 300);
+    EXPECT_TRUE(picture->Visible());
+
+    // Hidden: the new file is loaded without showing the picture.
+    picture->Visible(false);
+    Load(ACTION_LIST, changeOf(62, moved, QStringLiteral("B.BMP")));
+    picture->Change(*ObjectList().item(3));
+    EXPECT_FALSE(picture->Visible());
+    auto* image = qobject_cast<ImageControl*>(picture->ActionControl.data());
+    ASSERT_TRUE(image);
+    EXPECT_TRUE(image->FileName().endsWith(QStringLiteral("B.BMP")));
+    EXPECT_EQ(image->Picture().pixelColor(5, 5), QColor(Qt::blue));
+}
