@@ -274,14 +274,21 @@ QColor SettingColor(const HostedControl& c, const char* name, int64_t fallback)
 
 QImage WithTransparentColor(const QImage& picture, QRgb colour)
 {
+    // Pictures are repainted often and rarely change: the keyed copies are kept.
+    static QHash<QPair<qint64, QRgb>, QImage> cache;
+    const QPair<qint64, QRgb> key(picture.cacheKey(), colour & 0x00FFFFFF);
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > 64)
+        cache.clear();
     QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = colour & 0x00FFFFFF;
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0x00FFFFFF) == key)
+            if ((line[x] & 0x00FFFFFF) == key.second)
                 line[x] = 0;
     }
+    cache.insert(key, out);
     return out;
 }
 
