@@ -550,3 +550,33 @@ TEST_F(Displaying, PictureChangeMovesByTheDifferenceAndReloadsHiddenPictures)
     EXPECT_TRUE(image->FileName().endsWith(QStringLiteral("B.BMP")));
     EXPECT_EQ(image->Picture().pixelColor(5, 5), QColor(Qt::blue));
 }
+
+TEST_F(Displaying, MovedPictureGlidesToItsNewPlace)
+{
+    Picture(QStringLiteral("G.BMP"), Solid(20, 20, Qt::red));
+    // AnimateImage on, speed 1 (20 ms a step), 4 steps.
+    const QString at = Columns(170, {{100, 6, 300}, {106, 6, 150}, {112, 6, 150}, {118, 6, 300},
+                                     {160, 2, -1}, {162, 3, 1}, {165, 3, 4}});
+    const QString there = Columns(170, {{100, 6, 300}, {106, 6, 1350}, {112, 6, 750}, {118, 6, 300},
+                                        {160, 2, -1}, {162, 3, 1}, {165, 3, 4}});
+    ShowAll(Rec(QStringLiteral("[IMAGEOBJECT]"), WithColumns(70, QStringLiteral("G"), at, {QStringLiteral("FileName=G.BMP")})));
+    QStringList l = WithColumns(71, QStringLiteral("C"), there, {QStringLiteral("ChangeID=1"), QStringLiteral("OriginalID=70"),
+                                                                 QStringLiteral("FileName=G.BMP")});
+    l.replaceInStrings(QStringLiteral("ChangeAction=False"), QStringLiteral("ChangeAction=True"));
+    Load(ACTION_LIST, Rec(QStringLiteral("[IMAGEOBJECT]"), l));
+    const ObjectPtr picture = ObjectList().item(1);
+    QElapsedTimer t;
+    t.start();
+    picture->Change(*ObjectList().item(2));
+    EXPECT_GE(t.elapsed(), 60); // four steps of 20 ms
+    EXPECT_EQ(picture->oLeft(), 1350);
+    EXPECT_EQ(picture->oTop(), 750);
+    EXPECT_EQ(picture->OriginalLeft, 1350);
+    EXPECT_EQ(picture->OriginalTop, 750);
+    EXPECT_TRUE(picture->Visible());
+    EXPECT_FALSE(PartFrozen());
+    QCoreApplication::processEvents();
+    const QImage shot = Grab();
+    EXPECT_EQ(shot.pixelColor(95, 55), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(15, 15), QColor(Qt::red));
+}
