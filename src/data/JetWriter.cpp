@@ -316,6 +316,12 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
     Put32(b, j4 ? 55 : 35, uint32_t(p.usageRow));
     Put32(b, j4 ? 59 : 39, uint32_t(p.freeRow));
 
+    // The definition must fit on its page (longer ones would continue on further pages).
+    qsizetype total = f_.colsStart + qsizetype(ncols) * f_.colEntrySize + 2;
+    for (const auto& col : t.columns)
+        total += j4 ? 2 + 2 * col.name.size() : 1 + col.name.size();
+    if (total > f_.pageSize)
+        throw SxError(ErrInvalidCall, QStringLiteral("table %1: too many columns or too long column names").arg(t.name));
     int at = f_.colsStart, fixedOffset = 0, varNo = 0;
     for (int c = 0; c < ncols; ++c) {
         const JetColumn& col = t.columns[c];
@@ -357,8 +363,6 @@ QByteArray Builder::Tdef(const JetTable& t, const Placed& p) const
         } else {
             name = Cp1252Bytes(col.name);
         }
-        if (at + 2 + name.size() + 2 > f_.pageSize)
-            throw SxError(ErrInvalidCall, QStringLiteral("table %1: definition too long").arg(t.name));
         if (j4) {
             Put16(b, at, uint32_t(name.size()));
             at += 2;
@@ -518,8 +522,11 @@ QByteArray Builder::Build()
     // Usage maps: page 1, then further pages after the data when they do not fit.
     pages_[1] = NewPage(0x01, QByteArray(4, '\0'));
     int mapPage = 1;
-    for (Placed& p : placed) {
+    for (int t = 0; t < int(placed.size()); ++t) {
+        Placed& p = placed[t];
         const QByteArray m = UsageMap(p);
+        if (m.size() > f_.pageSize - f_.dataHeader - 2) // would need the map kind that points to map pages
+            throw SxError(ErrInvalidCall, QStringLiteral("table %1: too many data pages").arg(tables_[t].name));
         for (int k = 0; k < 2; ++k) {
             if (RowFreeSpace(mapPage) < m.size()) {
                 pages_.push_back(NewPage(0x01, QByteArray(4, '\0')));
@@ -671,7 +678,7 @@ QVector<JetColumn> LessonStoreColumns(const QString& table, bool responseTableTy
                 col("Interaction", JetType::Memo), col("Preferences", JetType::Memo), col("End", JetType::Memo)};
     if (table == QLatin1String("Response")) {
         QVector<JetColumn> c = {col("ID#", JetType::Long), col("Date", JetType::DateTime),
-                                col("Element_Name", JetType::Text, 50), col("Response_ID", JetType::Long),
+                                col("Element_Name", JetType::Text, 255), col("Response_ID", JetType::Long),
                                 col("Sequence#", JetType::Long), col("Response", JetType::Memo)};
         if (responseTableType)
             c.push_back(col("TableType", JetType::Integer));

@@ -313,3 +313,53 @@ TEST_F(ObjectListOps, RemoveObjectsAddedToBackgroundByTheCurrentEntity)
     EXPECT_EQ(SegmentCount(BACKGROUND_LIST), 1);
     (void)later;
 }
+
+TEST_F(ObjectListOps, PersistentBackgroundGoesBelowTheEntitysResponseRun)
+{
+    // Background: an old entry, then a run of response objects that entity 3 left there.
+    Engine().CurrentEntityPos = 0;
+    Put(BACKGROUND_LIST, 1);
+    Engine().CurrentEntityPos = 3;
+    auto r1 = Put(BACKGROUND_LIST, 2);
+    auto r2 = Put(BACKGROUND_LIST, 3);
+    r1->Location = RESPONSEACTION_LIST;
+    r2->Location = RESPONSEACTION_LIST;
+    auto keep = Put(ACTION_LIST, 10, true, false);
+    Remove_List_From_Collection(true, ACTION_LIST);
+    EXPECT_EQ(Ids(), (QVector<int32_t>{1, 10, 2, 3}));
+    EXPECT_EQ(keep->AddedAtObjectListPosition, 2);
+    EXPECT_EQ(SegmentCount(BACKGROUND_LIST), 4);
+
+    // A run that reaches position 1 does not move the point.
+    ResetObjectList();
+    auto s1 = Put(BACKGROUND_LIST, 2);
+    s1->Location = RESPONSEACTION_LIST;
+    Put(ACTION_LIST, 11, true, false);
+    Remove_List_From_Collection(true, ACTION_LIST);
+    EXPECT_EQ(Ids(), (QVector<int32_t>{2, 11}));
+}
+
+TEST_F(ObjectListOps, RemoveStopsSoundsAndHidesTextFields)
+{
+    auto snd = Put(ACTION_LIST, 1, false, false, KindSound);
+    auto field = Put(INTERACTION_LIST, 2, false, false, KindFieldText);
+    auto img = Put(INTERACTION_LIST, 3);
+    field->ActionControl->SetShown(true);
+    int stopped = 0;
+    Hooks().IsCurrentSound = [&](const LessonObject& o) { return o.ID == 1; };
+    Hooks().StopSound = [&](bool force) { EXPECT_FALSE(force); ++stopped; };
+    HostedControl* fc = field->ActionControl.data();
+    ObjectList().Remove(2);
+    EXPECT_FALSE(fc->IsShown());
+    ObjectList().Remove(1);
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(snd->ActionCompleted, 0);
+    // The redraw switch is served for pictures and labels only.
+    img->ActionControl->SetAutoRedraw(false);
+    ObjectList().Update(QStringLiteral("3"), true);
+    EXPECT_TRUE(img->ActionControl->AutoRedraw());
+    Put(INTERACTION_LIST, 4, false, false, KindCheckBox)->ActionControl->SetAutoRedraw(false);
+    ObjectList().Update(QStringLiteral("4"), true);
+    EXPECT_FALSE(ObjectList().item(QStringLiteral("4"))->ActionControl->AutoRedraw());
+    ObjectList().Update(QStringLiteral("404"), true); // not listed: nothing
+}

@@ -270,6 +270,17 @@ TEST(JetWriter, RefusesValuesThatDoNotFit)
             EXPECT_TRUE(e.description().contains(QLatin1String("table T, row 1, column N"))) << e.description().toStdString();
         }
     }
+    // A table whose definition would not fit on one page is refused, not cut.
+    for (int version : {3, 4}) {
+        JetTable wide{QStringLiteral("Wide"), {}, {}};
+        for (int c = 0; c < 200; ++c)
+            wide.columns.push_back({QStringLiteral("Column%1").arg(c), JetType::Long});
+        JetOptions o;
+        o.version = version;
+        EXPECT_THROW(WriteJetDatabase({wide}, o), SxError) << version;
+        wide.columns.resize(version == 3 ? 60 : 80);
+        EXPECT_NO_THROW(WriteJetDatabase({wide}, o)) << version;
+    }
     EXPECT_EQ(JetValueProblem({"N", JetType::Text, 5}, QStringLiteral("Café€"), 3), QString());
     EXPECT_EQ(JetValueProblem({"N", JetType::Text, 5}, QVariant(), 4), QString());
 }

@@ -167,6 +167,30 @@ TEST_F(LessonkitBuild, OlderStoresAndJet3)
     EXPECT_EQ(elements[0][4], QStringLiteral("[STARTOFOBJECT]\r\n[LABELOBJECT]\r\nCaption=Prix: 5 €\r\n[ENDOFOBJECT]\r\n"));
 }
 
+TEST_F(LessonkitBuild, DatesAreStoredAsWrittenWhateverTheLocalZone)
+{
+    // 02:30 on that day does not exist in Berlin (the clocks jump to 03:00).
+    QByteArray json(kSource);
+    json.replace("\"Date\": \"2003-05-01T10:00:00\"", "\"Date\": \"2026-03-29T02:30:00\"");
+    json.replace("\"Date\": \"2026-12-13T23:59:59\"", "\"Date\": \"1999-12-31T23:59:59\"");
+    WriteFile(src, json);
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    QByteArray err;
+    const int rc = RunLessonkit({"build", src, dir.filePath("tz")}, nullptr, &err);
+    qputenv("TZ", oldTz);
+    ASSERT_EQ(rc, 0) << err.toStdString();
+    EXPECT_EQ(Export(dir.filePath("tz/QUIZ.mdb"), "Lesson")[0][1], "2026-03-29T02:30:00");
+    EXPECT_EQ(Export(dir.filePath("tz/QUIZ.mdb"), "Elements")[0][8], "1999-12-31T23:59:59");
+    for (const char* bad : {"2003-05-01T10:00:00Z", "2003-05-01T10:00:00+02:00", "2003-13-01", "2003-05-01T25:00"}) {
+        json = kSource;
+        json.replace("2003-05-01T10:00:00", bad);
+        WriteFile(src, json);
+        EXPECT_EQ(RunLessonkit({"build", src, dir.filePath("bad")}, nullptr, &err), 2) << bad;
+        EXPECT_TRUE(err.contains("tables.Lesson[0].Date: not an ISO date and time")) << err.toStdString();
+    }
+}
+
 TEST_F(LessonkitBuild, MalformedSourcesAreRefusedWithoutOutput)
 {
     struct Case { QByteArray from, to; const char* where; const char* what; } cases[] = {

@@ -18,6 +18,25 @@ namespace {
 
 const QDateTime kDefaultDate(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
 
+// "2003-05-01T10:00:00" (seconds, milliseconds and the time itself optional) as written,
+// without any time zone: an invalid QDateTime for anything else. Read field by field so
+// that a time that the local zone skips (a daylight-saving gap) stays as written.
+QDateTime ParseIsoDate(const QString& text)
+{
+    const qsizetype t = text.indexOf(u'T');
+    const QDate date = QDate::fromString(t < 0 ? text : text.left(t), Qt::ISODate);
+    QTime time(0, 0);
+    if (t >= 0) {
+        const QString tp = text.mid(t + 1);
+        if (tp.size() < 5 || tp.endsWith(u'Z') || tp.contains(u'+') || tp.contains(u'-'))
+            return QDateTime();
+        time = QTime::fromString(tp, Qt::ISODateWithMs);
+    }
+    if (!date.isValid() || !time.isValid() || (t < 0 && text.size() != 10))
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 class Parser {
 public:
     Parser(QString file, QString baseDir) : file_(std::move(file)), baseDir_(std::move(baseDir)) {}
@@ -82,10 +101,10 @@ QDateTime Parser::Date(const QJsonValue& v, const QString& path) const
 {
     if (!v.isString())
         Fail(path, QStringLiteral("expected an ISO date and time such as 2003-05-01T10:00:00"));
-    const QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    const QDateTime dt = ParseIsoDate(v.toString());
     if (!dt.isValid())
         Fail(path, QStringLiteral("not an ISO date and time: \"%1\"").arg(v.toString()));
-    return QDateTime(dt.date(), dt.time(), Qt::UTC);
+    return dt;
 }
 
 LessonSource Parser::Parse(const QByteArray& json)
@@ -410,7 +429,7 @@ QJsonDocument ToSourceJson(const QString& name, int jet, const QVector<sx::Outli
                         break;
                     }
                     case sx::JetType::DateTime: {
-                        const QDateTime dt = QDateTime::fromString(v, Qt::ISODateWithMs);
+                        const QDateTime dt = ParseIsoDate(v);
                         if (dt.isValid())
                             o.insert(c.name, IsoText(dt));
                         else if (!v.isEmpty())
