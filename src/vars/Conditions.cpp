@@ -1,6 +1,8 @@
 #include "vars/Conditions.h"
 
+#include "data/Outline.h"
 #include "diag/Logs.h"
+#include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 #include "vars/VarHooks.h"
@@ -159,10 +161,17 @@ LhsValue Get_LHS(const QString& lhsText)
         }
         const int32_t id = CLngText(RightPadded(idText, 10));
         std::optional<ObjectState> o;
-        if (VarHooks().objectLookup)
-            o = VarHooks().objectLookup(id);
+        if (VariableHooks().objectLookup)
+            o = VariableHooks().objectLookup(id);
         if (!o) {
-            const QString caption = VarHooks().currentEntityCaption ? VarHooks().currentEntityCaption() : QString();
+            QString caption;
+            if (VariableHooks().currentEntityCaption) {
+                caption = VariableHooks().currentEntityCaption();
+            } else {
+                const int pos = Engine().CurrentEntityPos;
+                if (pos >= 0 && pos < Outline().count())
+                    caption = Outline().caption(pos);
+            }
             LogQuality(QStringLiteral("A condition in ") + caption +
                        QStringLiteral("' refers to an Interactive object which does not exist. (Get_LHS)"));
             return r;

@@ -1,5 +1,7 @@
 #include "vars/UserVariables.h"
 
+#include "data/LessonStore.h"
+#include "data/Outline.h"
 #include "diag/Logs.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
@@ -15,18 +17,7 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // One field of a declaration: the text between "|" KEY and the next "|".
-QString ItemField(const QString& text, const QString& key)
-{
-    const QString k = u'|' + key.toUpper();
-    const qsizetype at = text.indexOf(k);
-    if (at < 0)
-        return QString();
-    const qsizetype from = at + k.size();
-    const qsizetype end = text.indexOf(u'|', from);
-    if (end < 0)
-        return QString();
-    return text.mid(from, end - from);
-}
+QString ItemField(const QString& text, const QString& key) { return ReadItemField(text, key); }
 
 // A record key: the text after the first KEY= (any case) up to the next CR LF; empty
 // when the key is absent or no CR LF follows.
@@ -113,9 +104,14 @@ void ExtractUserVariables(int32_t id)
 {
     QString text;
     try {
-        if (!VarHooks().preferencesText)
-            return;
-        text = VarHooks().preferencesText(id);
+        if (VariableHooks().preferencesText) {
+            text = VariableHooks().preferencesText(id);
+        } else if (LessonDatabaseClass* db = Store()) {
+            int status = 0;
+            text = db->Content(TableLesson, id, QStringLiteral("Preferences"), status);
+            if (status != StoreStatusOk)
+                return;
+        }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("ExtractUserVariables"), e);
         return;

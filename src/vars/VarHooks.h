@@ -30,7 +30,8 @@ struct VarsHooks {
     // One entry per check-box object of the INTERACTION_LIST segment, in list order:
     // whether it is ticked.
     std::function<std::vector<bool>()> interactionCheckBoxes;
-    // The outline caption of the current entity (quality-control lines).
+    // The outline caption of the current entity (quality-control lines); default: the
+    // caption of the outline item at EngineState::CurrentEntityPos.
     std::function<QString()> currentEntityCaption;
 
     // Score list totals.
@@ -39,7 +40,8 @@ struct VarsHooks {
     std::function<double(int32_t option)> optionScore;  // OptionScore
     std::function<double(int32_t option)> optionMaxScore; // OptionMaxScore
     std::function<QString(int32_t element)> scoreAnswer;  // Answer of an element's entry
-    // Outline totals (possible scores of the lesson and of an option).
+    // Outline totals (possible scores of the lesson and of an option); default: the
+    // outline's PossibleLessonScore / PossibleOptionScore.
     std::function<double()> possibleLessonScore;
     std::function<double(int32_t option)> possibleOptionScore;
 
@@ -48,7 +50,8 @@ struct VarsHooks {
     // is present.
     std::function<std::optional<QString>(const QString& name)> translateVariableName;
 
-    // The Preferences text of the Lesson record with this ID (user variables).
+    // The Preferences text of the Lesson record with this ID (user variables); default:
+    // read from the open lesson store.
     std::function<QString(int32_t id)> preferencesText;
 
     // The display's colour depth in bits (COLOURS at start-up); default: the primary
@@ -64,9 +67,9 @@ struct VarsHooks {
 };
 
 // The hooks in force; SetVarsHooks replaces them all.
-const VarsHooks& VarHooks();
-void SetVarsHooks(VarsHooks hooks);
+const VarsHooks& VariableHooks();
+void SetVariableHooks(VarsHooks hooks);
 // Changes one hook and keeps the others.
-VarsHooks& MutableHooks();
+VarsHooks& MutableVariableHooks();
 
 } // namespace sx
