@@ -104,6 +104,16 @@ struct DisplayHooks {
     // The cursor: show (true) or hide once; move to a point of the screen in pixels.
     std::function<void(bool show)> ShowCursor;
     std::function<void(int x, int y)> SetCursorPos;
+    // Part of the undo masks: masks all but the last change action of each original in a
+    // range of background positions (the lesson started at a preference entity).
+    std::function<void(int first, int last)> MaskAllButLastChange;
+    // A change action reached by the display (Apply_Change_Event).
+    std::function<void(LessonObject& change, bool& noEffect)> ApplyChangeEvent;
+    // The display step of sound, video, media, immersive-picture and rich-text entries;
+    // answers whether the entry is to be registered for overlap.
+    std::function<bool(LessonObject& entry, int position, bool& noEffect)> DisplayMedia;
+    // Special actions 2 to 5 (browser window, documents).
+    std::function<void(LessonObject& entry)> OtherSpecial;
     // An entry has been displayed (the trace of a headless run).
     std::function<void(const LessonObject& entry)> Shown;
     // A resource of a web lesson (empty when not fetched); used when set.
@@ -111,6 +121,11 @@ struct DisplayHooks {
 };
 DisplayHooks& Displays();
 void ResetDisplayHooks();
+
+// Installs the display into the objects' seams (redraw after a change, file reload) and
+// the look of the picture and label controls. Runs once at start; tests call it again
+// after resetting the objects' hooks.
+void InstallDisplay();
 
 // State of the display step that other parts read.
 struct DisplayStateRecord {

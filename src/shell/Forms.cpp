@@ -1,5 +1,7 @@
 #include "shell/Forms.h"
 
+#include "objects/controls/ControlRegistry.h"
+
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
@@ -130,6 +132,8 @@ void CreateForms()
         f.lesson->setAttribute(Qt::WA_DeleteOnClose);
         // Until SizeForm it covers the screen, like the backdrop.
         f.lesson->setGeometry(ScreenRect());
+        // The lesson objects place their controls on the lesson window.
+        SetLessonWindow(f.lesson);
     }
     if (!f.outline) {
         f.outline = new LessonForm();
