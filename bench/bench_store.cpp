@@ -2,7 +2,7 @@
 // next to mdbtools' own export of the same four tables, and Content reads on a small and
 // a large store, which should cost the same.
 //
-// Stores are written by the project's Jet writer into a temporary folder at start.
+// Stores are synthetic lessons written by the project's Jet writer into a temporary folder.
 #include "data/JetWriter.h"
 #include "data/LessonStore.h"
 #include "data/StoreRead.h"
@@ -22,56 +22,16 @@ namespace {
 
 QTemporaryDir* g_dir = nullptr;
 
-JetColumn Col(const char* name, JetType type, int size = 20) { return {QString::fromLatin1(name), type, size}; }
-
-// A lesson of `elements` elements whose object lists together hold about `memoBytes`
-// characters, with two responses per element.
-QString WriteStore(const QString& name, int elements, qint64 memoBytes)
+// A synthetic lesson (the project's generator) of `elements` elements whose object lists
+// together hold about `memoChars` characters, two responses per element.
+QString WriteStore(const QString& name, int elements, qint64 memoChars)
 {
-    JetTable el{"Elements",
-                {Col("MultipleUse", JetType::YesNo), Col("ID#", JetType::Long), Col("Type", JetType::Text),
-                 Col("Name", JetType::Text), Col("ObjectList", JetType::Memo), Col("Interaction", JetType::Memo),
-                 Col("Response", JetType::Memo), Col("Notes", JetType::Memo), Col("Date", JetType::DateTime)},
-                {}};
-    JetTable ref{"ReferencedAction",
-                 {Col("ID#", JetType::Long), Col("Type", JetType::Text), Col("Name", JetType::Text),
-                  Col("Date", JetType::DateTime), Col("Action", JetType::Memo)},
-                 {}};
-    JetTable lesson{"Lesson",
-                    {Col("ID#", JetType::Long), Col("Date", JetType::DateTime), Col("Type", JetType::Text),
-                     Col("Name", JetType::Text), Col("Introduction", JetType::Memo), Col("ObjectList", JetType::Memo),
-                     Col("Interaction", JetType::Memo), Col("Preferences", JetType::Memo), Col("End", JetType::Memo)},
-                    {}};
-    JetTable resp{"Response",
-                  {Col("ID#", JetType::Long), Col("Date", JetType::DateTime), Col("Element_Name", JetType::Text, 50),
-                   Col("Response_ID", JetType::Long), Col("Sequence#", JetType::Long), Col("Response", JetType::Memo),
-                   Col("TableType", JetType::Integer)},
-                  {}};
-    const QDateTime when(QDate(2003, 5, 1), QTime(10, 0), Qt::UTC);
-    const qint64 perElement = memoBytes / elements;
-    QString record;
-    for (int line = 0; record.size() < perElement; ++line)
-        record += QStringLiteral("[STARTOBJECT]\r\nActionName=Picture%1\r\nLeft=%2\r\nTop=%3\r\nFileName=PIC%1.BMP\r\n")
-                      .arg(line)
-                      .arg(line * 15)
-                      .arg(line * 30);
-    record.truncate(int(perElement));
-    el.rows.reserve(elements);
-    for (int i = 0; i < elements; ++i) {
-        const int id = 1000 + i;
-        el.rows.append({false, id, "6", QStringLiteral("E%1").arg(i), record,
-                        QStringLiteral("[STARTPARAMETERS]\r\nTime=%1\r\n").arg(i % 60),
-                        QStringLiteral(" [START_RESPONSEIDS]\r\nRESPONSE1=%1\r\n").arg(2 * i), "", when});
-        for (int k = 0; k < 2; ++k)
-            resp.rows.append({id, when, QStringLiteral("E%1").arg(i), 2 * i + k, k + 1,
-                              QStringLiteral("ATTEMPT=1\r\n[STARTOBJECTLIST]\r\n"), 0});
-    }
-    lesson.rows.append({0, when, "1", "Bench", "", "", "", "Width=640\r\nHeight=480\r\n", ""});
+    const SyntheticLesson lesson = MakeSyntheticLesson(elements, memoChars);
     const QString base = g_dir->filePath(name);
     QFile f(base + QStringLiteral(".mdb"));
     if (!f.open(QIODevice::WriteOnly))
         std::abort();
-    f.write(WriteJetDatabase({el, ref, lesson, resp}));
+    f.write(WriteJetDatabase(lesson.tables));
     f.close();
     return base;
 }
@@ -146,20 +106,32 @@ void BM_Content(benchmark::State& state)
         state.SkipWithError("the store did not open");
         return;
     }
-    std::vector<int32_t> spread(static_cast<size_t>(distinct));
-    for (int k = 0; k < distinct; ++k)
-        spread[size_t(k)] = 1000 + int32_t((int64_t(k) * elements) / distinct);
-    std::vector<int32_t> ids(4096);
+    // The keys of the store, and `distinct` of them spread evenly over it.
+    auto keys = [&](int table, const QString& field) {
+        std::vector<int32_t> all;
+        const StoreTable& t = db->Table(table);
+        const int col = t.column(field);
+        for (const auto& row : t.rows)
+            all.push_back(row[col].toInt());
+        std::vector<int32_t> some;
+        for (int k = 0; k < distinct; ++k)
+            some.push_back(all[size_t((int64_t(k) * int64_t(all.size())) / distinct)]);
+        return some;
+    };
+    const std::vector<int32_t> elementIds = keys(TableElements, QStringLiteral("ID#"));
+    const std::vector<int32_t> responseIds = keys(TableResponse, QStringLiteral("Response_ID"));
+    std::vector<std::pair<int32_t, int32_t>> ids(4096);
     uint32_t x = 12345;
     for (auto& id : ids) {
         x = x * 1103515245u + 12345u;
-        id = spread[(x >> 8) % uint32_t(distinct)];
+        const size_t k = (x >> 8) % uint32_t(distinct);
+        id = {elementIds[k], responseIds[k]};
     }
     size_t i = 0;
     for (auto _ : state) {
-        const int32_t id = ids[i++ & 4095];
-        benchmark::DoNotOptimize(db->Content(TableElements, id, QStringLiteral("Interaction"), status));
-        benchmark::DoNotOptimize(db->Content(TableResponse, 2 * (id - 1000), QStringLiteral("Response"), status));
+        const auto& [element, response] = ids[i++ & 4095];
+        benchmark::DoNotOptimize(db->Content(TableElements, element, QStringLiteral("Interaction"), status));
+        benchmark::DoNotOptimize(db->Content(TableResponse, response, QStringLiteral("Response"), status));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2);
 }

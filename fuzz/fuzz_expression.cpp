@@ -19,8 +19,8 @@ void Prepare()
     static bool ready = false;
     if (!ready) {
         ready = true;
-        sx::MutableHooks().colourDepth = [] { return 24; };
-        sx::MutableHooks().objectLookup = [](int32_t id) -> std::optional<sx::ObjectState> {
+        sx::MutableVariableHooks().colourDepth = [] { return 24; };
+        sx::MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<sx::ObjectState> {
             if (id % 3 == 0)
                 return std::nullopt;
             sx::ObjectState o;

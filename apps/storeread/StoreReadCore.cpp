@@ -358,8 +358,31 @@ void AppendJetText(std::string& out, const unsigned char* data, size_t len, int 
             }
         }
     } else {
-        for (size_t i = 0; i + 1 < len; i += 2)
-            w.unit(data[i] | (data[i + 1] << 8));
+        // Plain UTF-16LE: runs of ASCII are copied straight into room made beforehand.
+        const size_t start = out.size();
+        out.resize(start + len / 2 * 3 + 4);
+        char* p = out.data() + start;
+        size_t i = 0;
+        while (i + 1 < len) {
+            const uint32_t u = data[i] | (data[i + 1] << 8);
+            if (u < 0x80 && !w.high) {
+                *p++ = char(u);
+                i += 2;
+                continue;
+            }
+            // Anything else goes through the writer, which appends at the end.
+            out.resize(size_t(p - out.data()));
+            for (; i + 1 < len; i += 2) {
+                const uint32_t v = data[i] | (data[i + 1] << 8);
+                if (v < 0x80 && !w.high)
+                    break;
+                w.unit(v);
+            }
+            const size_t at = out.size();
+            out.resize(at + (len - i) / 2 * 3 + 4);
+            p = out.data() + at;
+        }
+        out.resize(size_t(p - out.data()));
     }
     w.finish();
 }
@@ -421,9 +444,12 @@ bool ReadLessonTables(MdbHandle* mdb, int jet, const Sink& sink, Failure& failur
 bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, const Sink& sink,
                 Failure& failure)
 {
-    // Text values are decoded here from the row bytes; the library only cracks the rows
-    // (and fills Yes/No values, which live in the null mask).
-    mdb_set_bind_size(mdb, 1 << 20);
+    // Text and memo values are decoded here from the row bytes, whole whatever their length;
+    // the library only cracks the rows (and fills Yes/No values, which live in the null
+    // mask). Its own text buffers serve the catalog only, but are kept well above the
+    // default so that nothing it converts is cut short; each conversion allocates one, so
+    // they stay below the size that would make every allocation a fresh mapping.
+    mdb_set_bind_size(mdb, 64 * 1024);
     mdb_set_boolean_fmt_numbers(mdb);
     if (!mdb_read_catalog(mdb, MDB_TABLE)) {
         failure = {kErrCantOpen, "Can't open database. The catalog cannot be read."};
@@ -444,7 +470,8 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
         }
         defs[t].reset(mdb_read_table(entry));
         if (!defs[t] || !mdb_read_columns(defs[t].get()) || defs[t]->num_cols == 0 ||
-            defs[t]->num_cols > MDB_MAX_COLS) {
+            defs[t]->num_cols > MDB_MAX_COLS || !defs[t]->columns || defs[t]->columns->len < defs[t]->num_cols ||
+            !defs[t]->usage_map || defs[t]->map_sz == 0) { // the row scan needs the usage map
             failure = {kErrCantOpen, std::string("Can't open database. The table '") + name +
                                          "' cannot be read."};
             return false;
@@ -466,6 +493,11 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
         std::vector<int> boolLen(ncols);
         for (unsigned c = 0; c < ncols; ++c) {
             cols[c] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            if (!cols[c]) {
+                failure = {kErrCantOpen, std::string("Can't open database. The table '") + names[t] +
+                                             "' cannot be read."};
+                return false;
+            }
             sxwire::PutStr(out.buf, cols[c]->name, strnlen(cols[c]->name, sizeof cols[c]->name));
             out.buf.push_back(char(uint8_t(cols[c]->col_type)));
             boolText[c].fill(0);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +69,21 @@ int main(int argc, char** argv)
     if (!sxstore::CheckHeader(header, got, jet, failure))
         return Fail(failure);
 
-    MdbHandle* mdb = mdb_open(path, MDB_NOFLAGS);
+    // The file is mapped and read from memory: the library then reads its pages without a
+    // system call each. A file too large to map (the address space is limited) is read
+    // through the file instead.
+    MdbHandle* mdb = nullptr;
+    const int mfd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (mfd >= 0 && ::fstat(mfd, &st) == 0 && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, mfd, 0);
+        if (map != MAP_FAILED)
+            mdb = mdb_open_buffer(map, size_t(st.st_size), MDB_NOFLAGS);
+    }
+    if (mfd >= 0)
+        ::close(mfd);
+    if (!mdb)
+        mdb = mdb_open(path, MDB_NOFLAGS);
     if (!mdb)
         return Fail({3049, "Can't open database."});
     const bool ok = argc == 2 ? sxstore::ReadLessonTables(mdb, jet, WriteAll, failure)

@@ -41,10 +41,20 @@ public:
     // Builds a store from tables already in memory (tests, tools).
     static std::unique_ptr<LessonDatabaseClass> FromTables(QVector<StoreTable> tables);
 
+    // The table of that number (an empty table for another number or after Finish).
     const StoreTable& Table(int tableNo) const;
     QString TableName(int tableNo) const;
+    // Makes the record with that ID current (Response: by Response_ID, the first in the
+    // table's order; others: by ID#). status: 0, -14 when there is none (no current record
+    // then), or the number of a failure, which is reported (message 15).
     void EditRecord(int tableNo, int& status, int32_t id);
+    // A field of the record with that ID; the current record is read directly when it has
+    // that ID, otherwise the record is located as by EditRecord and becomes current.
+    // No record: "" and status -14. A field the table lacks: "" and no message (and for the
+    // Response table's TableType, Engine().ResponseHasTableType is cleared). Other
+    // failures: "", status = the error number, reported (message 15).
     QString Content(int tableNo, int32_t id, const QString& field, int& status);
+    // The Response_ID of the Response table's current record; 0 when there is none.
     int32_t Get_Current_Response_ID() const;
     // Row index of the table's current record, -1 when none.
     int CurrentRow(int tableNo) const;
@@ -57,6 +67,7 @@ public:
     QVector<int> ResponseRows(int32_t elementId) const;
     // The store's file format: 3 or 4 (0 for stores built in memory).
     int JetVersion() const;
+    // Closes the store: the tables are released and later reads fail (error 91).
     void Finish();
 
 private:

@@ -23,8 +23,8 @@ StoreReadResult DecodeStoreStream(const QByteArray& bytes);
 
 struct StoreReadLimits {
     qint64 memoryBytes = qint64(1) << 30; // address space of the child
-    int cpuSeconds = 60;
-    int wallMs = 60000;
+    int cpuSeconds = 30;
+    int wallMs = 30000;
     qint64 maxOutputBytes = 0;            // 0: 64 MB + 4 x the file's size
 };
 void SetStoreReadLimits(const StoreReadLimits& limits);

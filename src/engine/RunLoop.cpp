@@ -518,11 +518,31 @@ void Climb(ClimbAction action)
 
 // ---- advance (section 13)
 
+// Whether the item at pos is a direct child of the current option. While the current
+// entity is the option or lies inside it, every item between them is inside it too, so
+// the level alone decides (the walk back to the parent would cost the option's size).
+bool IsChildOfCurrentOption(int pos)
+{
+    const EngineState& en = Engine();
+    const int opt = en.CurrentOptionPos;
+    try {
+        const int optLevel = Outline().level(opt);
+        const bool inside = en.CurrentEntityPos == opt ||
+                            (en.CurrentEntityPos > opt && Outline().level(en.CurrentEntityPos) > optLevel &&
+                             pos == en.CurrentEntityPos + 1);
+        if (inside && pos > opt)
+            return Outline().level(pos) == optLevel + 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return ParentOf(pos) == opt;
+}
+
 void NextPositionRule(bool fromElement)
 {
     EngineState& en = Engine();
     const int next = en.CurrentEntityPos + 1;
-    if (next < ItemCount() && ParentOf(next) == en.CurrentOptionPos) {
+    if (next < ItemCount() && IsChildOfCurrentOption(next)) {
         en.CurrentEntityPos = next;
         if (fromElement && !en.ShowEndNext && !en.Navigating)
             en.DeferRemovals = true;

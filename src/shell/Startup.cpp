@@ -241,14 +241,14 @@ bool ChooseLessonFile(QString& folder, QString& file)
 void ConnectShell()
 {
     // The variables' translation file and exchange file live in the Windows folder.
-    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
+    MutableVariableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
         const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
         if (v.isEmpty())
             return std::nullopt;
         return v;
     };
-    MutableHooks().exchangeFolder = [] { return WindowsFolder(); };
-    MutableHooks().preferencesText = [](int32_t id) {
+    MutableVariableHooks().exchangeFolder = [] { return WindowsFolder(); };
+    MutableVariableHooks().preferencesText = [](int32_t id) {
         int status = 0;
         return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
     };

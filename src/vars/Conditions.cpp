@@ -161,12 +161,12 @@ LhsValue Get_LHS(const QString& lhsText)
         }
         const int32_t id = CLngText(RightPadded(idText, 10));
         std::optional<ObjectState> o;
-        if (VarHooks().objectLookup)
-            o = VarHooks().objectLookup(id);
+        if (VariableHooks().objectLookup)
+            o = VariableHooks().objectLookup(id);
         if (!o) {
             QString caption;
-            if (VarHooks().currentEntityCaption) {
-                caption = VarHooks().currentEntityCaption();
+            if (VariableHooks().currentEntityCaption) {
+                caption = VariableHooks().currentEntityCaption();
             } else {
                 const int pos = Engine().CurrentEntityPos;
                 if (pos >= 0 && pos < Outline().count())

@@ -150,7 +150,7 @@ QString ExchangeFilePath(const QString& exchangeName)
     const QString file = exchangeName.contains(u'.') ? exchangeName : exchangeName + QStringLiteral(".INI");
     if (!IsPlainFileName(file))
         return QString();
-    const QString folder = VarHooks().exchangeFolder ? VarHooks().exchangeFolder() : Settings().TempPath;
+    const QString folder = VariableHooks().exchangeFolder ? VariableHooks().exchangeFolder() : Settings().TempPath;
     if (folder.isEmpty())
         return QString();
     return JoinInside(folder, file).value_or(QString());
@@ -181,8 +181,8 @@ void ExportVariables()
         const QString temp = QFileInfo(path).absolutePath() + u'/' + base + QStringLiteral("._A_");
         if (!WritePrivateFile(path, temp, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()))
             return;
-        if (VarHooks().putOnClipboard)
-            VarHooks().putOnClipboard(name);
+        if (VariableHooks().putOnClipboard)
+            VariableHooks().putOnClipboard(name);
         else
             DefaultClipboard(name);
     } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace sx {
 
@@ -300,13 +301,85 @@ QString TrimSpaces(const QString& s, bool left, bool right)
     return s.mid(a, b - a);
 }
 
-bool IsTextFunction(const QString& name)
+// The text function whose name is `name` (any case); empty when there is none.
+QLatin1String TextFunction(QStringView name)
 {
-    static const char* const names[] = {"STRIP", "PCASE", "FORMAT", "LCASE", "UCASE", "SPACE", "STRING",
-                                        "LEN",   "INSTR", "LEFT",   "MID",   "RIGHT", "TRIM"};
-    for (const char* n : names)
-        if (name == QLatin1String(n))
-            return true;
+    static const QLatin1String names[] = {
+        QLatin1String("STRIP"), QLatin1String("PCASE"), QLatin1String("FORMAT"), QLatin1String("LCASE"),
+        QLatin1String("UCASE"), QLatin1String("SPACE"), QLatin1String("STRING"), QLatin1String("LEN"),
+        QLatin1String("INSTR"), QLatin1String("LEFT"), QLatin1String("MID"), QLatin1String("RIGHT"),
+        QLatin1String("TRIM")};
+    for (const QLatin1String& n : names)
+        if (name.compare(n, Qt::CaseInsensitive) == 0)
+            return n;
+    return QLatin1String();
+}
+
+// The call whose "(" stands at `open`: the shortest function name directly before it
+// (no name is longer than 6 characters); for TRIM, a letter L or R before it belongs to
+// the call. False when no name fits.
+bool CallNameBefore(const QString& text, qsizetype open, QString& name, qsizetype& start)
+{
+    for (qsizetype k = open - 1; k >= 0 && open - k <= 6; --k) {
+        const QLatin1String found = TextFunction(QStringView(text).mid(k, open - k));
+        if (found.isEmpty())
+            continue;
+        name = found;
+        start = k;
+        if (found == QLatin1String("TRIM") && k > 0) {
+            const QChar lr = text[k - 1].toUpper();
+            if (lr == u'L' || lr == u'R') {
+                name.prepend(lr);
+                start = k - 1;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+// Where a scan for the innermost call stands: the position, whether it is inside
+// quotes, and every "(" met outside quotes so far (the last one is the one that counts).
+struct CallScan {
+    qsizetype pos = 0;
+    bool inQuotes = false;
+    std::vector<qsizetype> opens;
+};
+
+// Scans on from `scan` for the first ")" outside quotes that closes a call. On success
+// `scan` is left at the call's start (where its name begins): the text before the call
+// holds no call, so a scan of the text with the call replaced may go on from there.
+bool ScanForCall(const QString& text, CallScan& scan, InnermostCall& call)
+{
+    for (qsizetype i = scan.pos; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            scan.inQuotes = !scan.inQuotes;
+            continue;
+        }
+        if (scan.inQuotes)
+            continue;
+        if (c == u'(') {
+            scan.opens.push_back(i);
+            continue;
+        }
+        if (c != u')' || scan.opens.empty())
+            continue;
+        const qsizetype open = scan.opens.back();
+        qsizetype start = 0;
+        if (!CallNameBefore(text, open, call.name, start))
+            continue;
+        call.argument = text.mid(open + 1, i - open - 1);
+        call.before = text.left(start);
+        call.after = text.mid(i + 1);
+        // Only letters stand between the name's start and "(": outside quotes.
+        scan.pos = start;
+        scan.inQuotes = false;
+        while (!scan.opens.empty() && scan.opens.back() >= start)
+            scan.opens.pop_back();
+        return true;
+    }
+    scan.pos = text.size();
     return false;
 }
 
@@ -338,20 +411,57 @@ QString DelChar(const QString& text, const QString& c)
 {
     if (c.isEmpty())
         return QString(); // every position holds the empty text: all is removed
-    QString s = text;
     if (c.size() == 1) {
+        QString s = text;
         s.remove(c[0]);
         return s;
     }
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = s.indexOf(c, from);
-        if (at < 0)
-            return s;
-        s.remove(at, 1);
-        // Only occurrences overlapping the removed character can be new.
-        from = at - (c.size() - 1) < 0 ? 0 : at - (c.size() - 1);
+    // The characters as a linked list, so that removing one costs nothing; after a
+    // removal the search goes back len(c) - 1 characters, where a new first occurrence
+    // may now begin.
+    const qsizetype n = text.size();
+    const qsizetype len = c.size();
+    if (n < len)
+        return text;
+    std::vector<qsizetype> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        next[static_cast<size_t>(i)] = i + 1;
+        prev[static_cast<size_t>(i)] = i - 1;
     }
+    qsizetype head = 0;
+    const auto occursAt = [&](qsizetype i) {
+        for (qsizetype j = 0; j < len; ++j) {
+            if (i >= n || text[i] != c[j])
+                return false;
+            i = next[static_cast<size_t>(i)];
+        }
+        return true;
+    };
+    qsizetype cur = head;
+    while (cur < n) {
+        if (!occursAt(cur)) {
+            cur = next[static_cast<size_t>(cur)];
+            continue;
+        }
+        const qsizetype p = prev[static_cast<size_t>(cur)];
+        const qsizetype nx = next[static_cast<size_t>(cur)];
+        if (p >= 0)
+            next[static_cast<size_t>(p)] = nx;
+        else
+            head = nx;
+        if (nx < n)
+            prev[static_cast<size_t>(nx)] = p;
+        else
+            break; // the last character went: nothing after it can match any more
+        cur = nx;
+        for (qsizetype back = 0; back < len - 1 && prev[static_cast<size_t>(cur)] >= 0; ++back)
+            cur = prev[static_cast<size_t>(cur)];
+    }
+    QString out;
+    out.reserve(n);
+    for (qsizetype i = head; i < n; i = next[static_cast<size_t>(i)])
+        out += text[i];
+    return out;
 }
 
 QString SwapQuotes(int mode, const QString& text)
@@ -387,42 +497,9 @@ QStringList GetParameters(const QString& text, QChar separator)
 InnermostCall FindInnermostCall(const QString& text)
 {
     InnermostCall call;
-    bool inQuotes = false;
-    qsizetype open = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'"') {
-            inQuotes = !inQuotes;
-            continue;
-        }
-        if (inQuotes)
-            continue;
-        if (c == u'(') {
-            open = i;
-            continue;
-        }
-        if (c != u')' || open < 0)
-            continue;
-        // The shortest name directly before "(" (no name is longer than 6 characters).
-        for (qsizetype k = open - 1; k >= 0 && open - k <= 6; --k) {
-            QString name = text.mid(k, open - k).toUpper();
-            if (!IsTextFunction(name))
-                continue;
-            qsizetype start = k;
-            if (name == QLatin1String("TRIM") && k > 0) {
-                const QChar lr = text[k - 1].toUpper();
-                if (lr == u'L' || lr == u'R') {
-                    name.prepend(lr);
-                    start = k - 1;
-                }
-            }
-            call.name = name;
-            call.argument = text.mid(open + 1, i - open - 1);
-            call.before = text.left(start);
-            call.after = text.mid(i + 1);
-            return call;
-        }
-    }
+    CallScan scan;
+    if (!ScanForCall(text, scan, call))
+        return InnermostCall{};
     return call;
 }
 
@@ -500,18 +577,77 @@ QString EvaluateTheChunk(const QString& argument, const QString& name)
 
 QString TextExpressionValue(const QString& text)
 {
-    QString s = text;
-    for (;;) {
-        const InnermostCall call = FindInnermostCall(s);
-        if (call.name.isEmpty())
-            break;
-        s = call.before + EvaluateTheChunk(call.argument, call.name) + call.after;
-        if (s.size() > 64 * MaxFunctionResult) {
+    // The text is read once from left to right into `done`; a call found there is cut
+    // off and its result is read next, so that calls which the result forms are found
+    // too, and nothing is scanned twice.
+    QString done;
+    done.reserve(text.size());
+    struct Pending {
+        QString text;
+        qsizetype pos;
+    };
+    std::vector<Pending> pending{{text, 0}};
+    qsizetype pendingSize = text.size();
+    bool inQuotes = false;
+    std::vector<qsizetype> opens; // every "(" outside quotes in `done`
+    while (!pending.empty()) {
+        Pending& p = pending.back();
+        if (p.pos >= p.text.size()) {
+            pending.pop_back();
+            continue;
+        }
+        // A run of characters that change nothing is copied at once.
+        qsizetype j = p.pos;
+        if (inQuotes) {
+            while (j < p.text.size() && p.text[j] != u'"')
+                ++j;
+        } else {
+            while (j < p.text.size() && p.text[j] != u'"' && p.text[j] != u'(' && p.text[j] != u')')
+                ++j;
+        }
+        if (j > p.pos) {
+            done += QStringView(p.text).mid(p.pos, j - p.pos);
+            pendingSize -= j - p.pos;
+            p.pos = j;
+            continue;
+        }
+        const QChar c = p.text[p.pos++];
+        --pendingSize;
+        done += c;
+        if (c == u'"') {
+            inQuotes = !inQuotes;
+            continue;
+        }
+        if (inQuotes)
+            continue;
+        if (c == u'(') {
+            opens.push_back(done.size() - 1);
+            continue;
+        }
+        if (c != u')' || opens.empty())
+            continue;
+        const qsizetype open = opens.back();
+        QString name;
+        qsizetype start = 0;
+        if (!CallNameBefore(done, open, name, start))
+            continue;
+        const QString result = EvaluateTheChunk(done.mid(open + 1, done.size() - open - 2), name);
+        done.truncate(start);
+        while (!opens.empty() && opens.back() >= start)
+            opens.pop_back();
+        inQuotes = false; // only letters stood between the name and "("
+        if (!result.isEmpty()) {
+            pending.push_back({result, 0});
+            pendingSize += result.size();
+        }
+        if (done.size() + pendingSize > MaxTextExpression) {
             LogError(QStringLiteral("TextExpressionValue"), SxError(ErrOutOfMemory));
             break;
         }
     }
-    return SwapQuotes(1, DelChar(s));
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it)
+        done += QStringView(it->text).mid(it->pos);
+    return SwapQuotes(1, DelChar(done));
 }
 
 } // namespace sx

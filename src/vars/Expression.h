@@ -17,6 +17,9 @@ constexpr int ErrMissingCloseParen = -2147220502;
 constexpr int MaxExpressionDepth = 1000;
 // Longest text a text function may produce (SPACE, STRING); longer is ErrOutOfMemory.
 constexpr int MaxFunctionResult = 65536;
+// Longest a text expression may grow while its calls are worked out; beyond it the
+// work stops (logged, ErrOutOfMemory) and the text stands as it is.
+constexpr int MaxTextExpression = 1 << 20;
 
 // The value of a numeric expression; raises SxError on bad syntax, bad constants,
 // division by zero, results out of range and the like.

@@ -104,8 +104,8 @@ void ExtractUserVariables(int32_t id)
 {
     QString text;
     try {
-        if (VarHooks().preferencesText) {
-            text = VarHooks().preferencesText(id);
+        if (VariableHooks().preferencesText) {
+            text = VariableHooks().preferencesText(id);
         } else if (LessonDatabaseClass* db = Store()) {
             int status = 0;
             text = db->Content(TableLesson, id, QStringLiteral("Preferences"), status);

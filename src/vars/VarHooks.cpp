@@ -10,8 +10,8 @@ VarsHooks& Instance()
 }
 } // namespace
 
-const VarsHooks& VarHooks() { return Instance(); }
-void SetVarsHooks(VarsHooks hooks) { Instance() = std::move(hooks); }
-VarsHooks& MutableHooks() { return Instance(); }
+const VarsHooks& VariableHooks() { return Instance(); }
+void SetVariableHooks(VarsHooks hooks) { Instance() = std::move(hooks); }
+VarsHooks& MutableVariableHooks() { return Instance(); }
 
 } // namespace sx

@@ -67,9 +67,9 @@ struct VarsHooks {
 };
 
 // The hooks in force; SetVarsHooks replaces them all.
-const VarsHooks& VarHooks();
-void SetVarsHooks(VarsHooks hooks);
+const VarsHooks& VariableHooks();
+void SetVariableHooks(VarsHooks hooks);
 // Changes one hook and keeps the others.
-VarsHooks& MutableHooks();
+VarsHooks& MutableVariableHooks();
 
 } // namespace sx

@@ -77,7 +77,7 @@ double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return 
 // The lesson's possible score: the outline's, unless a hook answers instead.
 double LessonPossible()
 {
-    return VarHooks().possibleLessonScore ? VarHooks().possibleLessonScore() : PossibleLessonScore();
+    return VariableHooks().possibleLessonScore ? VariableHooks().possibleLessonScore() : PossibleLessonScore();
 }
 
 double Percent(double score, double total)
@@ -90,7 +90,7 @@ double Percent(double score, double total)
 // The value a read of a system variable gives: computed ones anew, the others stored.
 VarValue ReadSystem(int code, const VariableClass& v)
 {
-    const VarsHooks& h = VarHooks();
+    const VarsHooks& h = VariableHooks();
     const EngineState& e = Engine();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
@@ -201,8 +201,8 @@ void BuildVariableTable()
         AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
     SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
     int depth = 24;
-    if (VarHooks().colourDepth) {
-        depth = VarHooks().colourDepth();
+    if (VariableHooks().colourDepth) {
+        depth = VariableHooks().colourDepth();
     } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* s = app->primaryScreen())
             depth = s->depth();
@@ -313,7 +313,7 @@ QString ValueOfID(const QString& text)
             return text;
         }
         if (n < 0) {
-            const auto& lookup = VarHooks().objectLookup;
+            const auto& lookup = VariableHooks().objectLookup;
             if (!lookup || n == INT32_MIN)
                 return text;
             const std::optional<ObjectState> o = lookup(-n);
@@ -328,18 +328,20 @@ QString ValueOfID(const QString& text)
 QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, bool quoteValues)
 {
     try {
-        QString out = text;
-        qsizetype pos = 0;
+        QString out;
+        qsizetype pos = 0; // the text from pos on is not yet copied
         for (;;) {
-            const qsizetype a = out.indexOf(u'[', pos);
+            const qsizetype a = text.indexOf(u'[', pos);
             if (a < 0)
                 break;
-            const qsizetype b = out.indexOf(u']', a + 1);
+            const qsizetype b = text.indexOf(u']', a + 1);
             if (b < 0)
                 throw SxError(ErrInvalidCall);
-            const QString id = out.mid(a + 1, b - a - 1);
+            const QString id = text.mid(a + 1, b - a - 1);
+            out += QStringView(text).mid(pos, a - pos);
+            pos = b + 1;
             if (id.isEmpty()) {
-                pos = b + 1;
+                out += QStringLiteral("[]");
                 continue;
             }
             QString value = ValueOfID(id);
@@ -351,11 +353,11 @@ QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, b
                 else
                     value = wrapper + value + wrapper;
             }
-            out.replace(a, b - a + 1, value);
-            pos = a + value.size();
-            if (out.size() - text.size() > MaxSubstitutionGrowth)
+            out += value;
+            if (out.size() - pos > MaxSubstitutionGrowth)
                 throw SxError(ErrOutOfMemory);
         }
+        out += QStringView(text).mid(pos);
         return out;
     } catch (const SxError& e) {
         LogError(QStringLiteral("ConvertFromIDs"), e);
@@ -486,28 +488,28 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
 {
     if (refersToSystem)
         *refersToSystem = false;
-    const bool translate = Settings().TranslationPresent && VarHooks().translateVariableName;
-    QString out = text;
-    qsizetype pos = 0;
+    const bool translate = Settings().TranslationPresent && VariableHooks().translateVariableName;
+    QString out;
+    qsizetype pos = 0;  // the text from pos on is not yet copied
+    qsizetype from = 0; // where the search for the next reference goes on
     for (;;) {
-        const qsizetype a = out.indexOf(u'[', pos);
+        const qsizetype a = text.indexOf(u'[', from);
         if (a < 0)
             break;
-        const qsizetype b = out.indexOf(u']', a + 1);
+        const qsizetype b = text.indexOf(u']', a + 1);
         if (b < 0)
             break;
-        QString name = out.mid(a + 1, b - a - 1);
+        from = b + 1;
+        QString name = text.mid(a + 1, b - a - 1);
         if (translate) {
-            if (const std::optional<QString> t = VarHooks().translateVariableName(name))
+            if (const std::optional<QString> t = VariableHooks().translateVariableName(name))
                 name = *t;
         }
         const auto it = T().byName.constFind(Key(name));
-        if (it == T().byName.constEnd()) {
-            pos = b + 1; // not a variable: the reference stays as written
-            continue;
-        }
+        if (it == T().byName.constEnd())
+            continue; // not a variable: the reference stays as written (copied later)
         const QString value = LookupVariableText(name);
-        if (out.size() + value.size() - text.size() > MaxSubstitutionGrowth)
+        if (out.size() + (a - pos) + value.size() - (b + 1) > MaxSubstitutionGrowth)
             break;
         if (const VariableClass* v = FindVariable(it.value()); v && v->System) {
             if (refersToSystem)
@@ -516,9 +518,11 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
             if (objectID != NoObjectID && code >= 0)
                 Register(objectID, SystemVariableClass(code));
         }
-        out.replace(a, b - a + 1, value);
-        pos = a + value.size();
+        out += QStringView(text).mid(pos, a - pos);
+        out += value;
+        pos = b + 1;
     }
+    out += QStringView(text).mid(pos);
     return out;
 }
 

@@ -78,7 +78,7 @@ QString GetTheID(const QString& text);
 QString ValueOfID(const QString& text);
 // The most that substituting values may add to a text; beyond it ConvertFromIDs fails
 // (ErrOutOfMemory) and SubstituteVariables leaves the remaining references as written.
-constexpr qsizetype MaxSubstitutionGrowth = 1 << 20;
+constexpr qsizetype MaxSubstitutionGrowth = 65536;
 // Replaces every [ID] of a text by ValueOfID of the ID; values are wrapped in `wrapper`
 // when `wrap` ("*" wraps in "[" and "]"), and their double quotes turned into the
 // character 0 when `quoteValues`. A "[" without a later "]" is logged and the text

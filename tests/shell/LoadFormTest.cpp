@@ -104,7 +104,7 @@ TEST_F(LoadFormTest, ExitKeyForcedOnByExitTxt)
 
 TEST_F(LoadFormTest, ColourWarningAnsweredYesEndsTheLesson)
 {
-    MutableHooks().colourDepth = [] { return 8; };
+    MutableVariableHooks().colourDepth = [] { return 8; };
     const QString folder = Lesson("COLOUR", {"ColourWarning=-1"});
     answers.push_back(MsgAnswer::Yes);
     Start("|USER=ANNE|LESSON=" + folder + "COLOUR.svx");

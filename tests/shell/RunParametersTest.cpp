@@ -260,8 +260,8 @@ TEST_F(ShellTest, ResultLinesAppendedInOneBlock)
     Preferences().PassRate = 70;
     SetVariableText("STARTTIME", "13:55");
     double score = 13;
-    MutableHooks().totalScore = [&] { return score; };
-    MutableHooks().possibleLessonScore = [] { return 20.0; };
+    MutableVariableHooks().totalScore = [&] { return score; };
+    MutableVariableHooks().possibleLessonScore = [] { return 20.0; };
     EXPECT_EQ(VariableText("%SCORE"), "65");
     WriteLearnerResults(false);
     EXPECT_EQ(sxtest::ReadFile(win), before + "13:55\r\n14:07\r\n13\r\n20\r\n70\r\nF\r\n");

@@ -180,8 +180,11 @@ TEST(StoreReader, AReaderThatMisbehavesIsStoppedAndTheOpenFails)
         {"crashes", "kill -SEGV $$", {qint64(1) << 30, 60, 20000, 0}, 15000},
         {"spins on the CPU", "while :; do :; done", {qint64(1) << 30, 1, 30000, 0}, 15000},
         {"floods its output", "exec yes SXSTORE1", {qint64(1) << 30, 60, 30000, 1 << 20}, 15000},
-        {"wants too much memory", "exec python3 -c 'x = bytearray(1 << 30); print(len(x))'",
-         {qint64(256) << 20, 60, 30000, 0}, 15000},
+        {"wants too much memory", "exec awk 'BEGIN { s = \"x\"; while (1) s = s s }'",
+         {qint64(256) << 20, 60, 10000, 0}, 8000},
+        // The limits reach the reader: it ends at once only when it sees them.
+        {"checks its limits", "[ \"$(ulimit -v)\" = 262144 ] && [ \"$(ulimit -t)\" = 7 ] && exit 7; exec sleep 60",
+         {qint64(256) << 20, 7, 20000, 0}, 15000},
         {"garbles", "printf 'SXSTORE1garbage'", {qint64(1) << 30, 60, 20000, 0}, 15000},
         {"reports success without data", "exit 0", {qint64(1) << 30, 60, 20000, 0}, 15000},
         {"exits oddly", "exit 7", {qint64(1) << 30, 60, 20000, 0}, 15000},

@@ -24,8 +24,8 @@ protected:
         MakeVariable(QStringLiteral("Label"), QString(), 1, 113);
         SetValueByID(QStringLiteral("112"), VarValue::Number(10));
         SetValueByID(QStringLiteral("113"), VarValue::Text(QStringLiteral("10")));
-        MutableHooks().currentEntityCaption = [] { return QStringLiteral("Page 3"); };
-        MutableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
+        MutableVariableHooks().currentEntityCaption = [] { return QStringLiteral("Page 3"); };
+        MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
             ObjectState o;
             switch (id) {
             case 55: o.ActionType = 43; o.controlValue = VarValue::Boolean(true); break;

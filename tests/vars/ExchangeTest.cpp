@@ -24,7 +24,7 @@ protected:
         folder_ = dir_.path() + QStringLiteral("/temp/");
         QDir().mkpath(folder_);
         Settings().TempPath = folder_;
-        MutableHooks().putOnClipboard = [this](const QString& t) { clipboard.append(t); };
+        MutableVariableHooks().putOnClipboard = [this](const QString& t) { clipboard.append(t); };
     }
     QStringList Lines(const QString& path) const
     {
@@ -164,7 +164,7 @@ TEST_F(Exchange, FolderFromTheHook)
 {
     const QString other = dir_.path() + QStringLiteral("/windows/");
     QDir().mkpath(other);
-    MutableHooks().exchangeFolder = [other] { return other; };
+    MutableVariableHooks().exchangeFolder = [other] { return other; };
     Settings().RunUser = QStringLiteral("ANNE");
     ExportVariables();
     EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("ANNE.INI")));

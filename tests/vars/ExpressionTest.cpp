@@ -237,3 +237,89 @@ TEST_F(Expression, Helpers)
 }
 
 } // namespace
+
+namespace {
+
+// DelChar as it is described: while c occurs, the character where its first occurrence
+// begins is removed.
+QString DelCharByTheBook(QString s, const QString& c)
+{
+    for (qsizetype at = s.indexOf(c); at >= 0; at = s.indexOf(c))
+        s.remove(at, 1);
+    return s;
+}
+
+TEST(ExpressionHelpers, DelCharAgreesWithItsDescription)
+{
+    const char* patterns[] = {"ab", "xyy", "aba", "aa", "abc", "ba", "yy"};
+    const char alphabet[] = "abxy";
+    uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        seed = seed * 1103515245u + 12345u;
+        const int len = static_cast<int>((seed >> 16) % 14);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QLatin1Char(alphabet[(seed >> 16) % 4]);
+        }
+        for (const char* p : patterns) {
+            const QString c = QString::fromLatin1(p);
+            ASSERT_EQ(DelChar(text, c), DelCharByTheBook(text, c)) << text.toStdString() << " / " << p;
+        }
+    }
+    EXPECT_EQ(DelChar(QStringLiteral("xyxyy"), QStringLiteral("xyy")), QStringLiteral("yyy"));
+}
+
+TEST(ExpressionHelpers, LongInputsWorkOut)
+{
+    // Long runs of calls, deep nesting and long texts to strip (the scan goes on after
+    // each call rather than from the start).
+    QString calls;
+    for (int i = 0; i < 8000; ++i)
+        calls += QStringLiteral("LEN(\"x\")");
+    EXPECT_EQ(TextExpressionValue(calls), QString(8000, u'1'));
+    QString nested;
+    for (int i = 0; i < 6000; ++i)
+        nested += QStringLiteral("UCASE(");
+    nested += QStringLiteral("\"a\"") + QString(6000, u')');
+    EXPECT_EQ(TextExpressionValue(nested), QStringLiteral("A"));
+    QString strip = QStringLiteral("STRIP(\"");
+    for (int i = 0; i < 30000; ++i)
+        strip += QStringLiteral("ab");
+    strip += QStringLiteral("\",\"ab\")");
+    EXPECT_EQ(TextExpressionValue(strip), QString(30000, u'b'));
+}
+
+} // namespace
+
+namespace {
+
+// The text evaluation as described: find the innermost call from the start, replace it,
+// again and again.
+QString TextValueByTheBook(const QString& text)
+{
+    QString s = text;
+    for (InnermostCall call = FindInnermostCall(s); !call.name.isEmpty(); call = FindInnermostCall(s))
+        s = call.before + EvaluateTheChunk(call.argument, call.name) + call.after;
+    return SwapQuotes(1, DelChar(s));
+}
+
+TEST(ExpressionHelpers, TextEvaluationAgreesWithItsDescription)
+{
+    const char* tokens[] = {"LEFT(", "UCASE(", "STRIP(", "LEN(", "TRIM(", "MID(", "STRING(", "r", "l",
+                            "\"", "\"", "(", ")", ")", ")", ",", ",", "a", "b", "1", "2", " ", "ab"};
+    const int count = static_cast<int>(sizeof tokens / sizeof tokens[0]);
+    uint32_t seed = 777;
+    for (int round = 0; round < 4000; ++round) {
+        QString text;
+        seed = seed * 1103515245u + 12345u;
+        const int len = static_cast<int>((seed >> 16) % 16);
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += QString::fromLatin1(tokens[(seed >> 16) % count]);
+        }
+        ASSERT_EQ(TextExpressionValue(text), TextValueByTheBook(text)) << text.toStdString();
+    }
+}
+
+} // namespace

@@ -60,7 +60,7 @@ TEST_F(UserVariables, NoBlockNoVariables)
     ExtractUserVariablesFromText(QStringLiteral("[ENDUSERVARIABLES][STARTUSERVARIABLES]"));
     EXPECT_EQ(VariableList().size(), SystemVariableCount);
     // Through the hook: the lesson record's Preferences text.
-    MutableHooks().preferencesText = [](int32_t id) {
+    MutableVariableHooks().preferencesText = [](int32_t id) {
         return id == 0 ? Prefs(QStringLiteral("|NAME=Count||TYPE=0||ID=12|\r\n")) : QString();
     };
     ExtractUserVariables(0);

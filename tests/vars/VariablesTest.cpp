@@ -43,9 +43,9 @@ TEST_F(Variables, ComputedScoreVariables)
         {1, 6, 6, "17", "17"},
     };
     for (const auto& c : cases) {
-        MutableHooks().totalScore = [&] { return c.score; };
-        MutableHooks().possibleLessonScore = [&] { return c.lessonTotal; };
-        MutableHooks().possibleScore = [&] { return c.runTotal; };
+        MutableVariableHooks().totalScore = [&] { return c.score; };
+        MutableVariableHooks().possibleLessonScore = [&] { return c.lessonTotal; };
+        MutableVariableHooks().possibleScore = [&] { return c.runTotal; };
         // (the hooks refer to the case; they are replaced after the loop)
         EXPECT_EQ(Sys(VarPERCENTSCORE), QString::fromLatin1(c.percent)) << c.score << "/" << c.lessonTotal;
         EXPECT_EQ(Sys(VarRUNPERCENTSCORE), QString::fromLatin1(c.runPercent)) << c.score << "/" << c.runTotal;
@@ -53,22 +53,22 @@ TEST_F(Variables, ComputedScoreVariables)
         EXPECT_EQ(Sys(VarTOTAL), NumberText(c.lessonTotal));
         EXPECT_EQ(Sys(VarRUNTOTAL), NumberText(c.runTotal));
     }
-    MutableHooks().totalScore = [] { return 7.0; };
+    MutableVariableHooks().totalScore = [] { return 7.0; };
     Engine().OptionID = 12;
-    MutableHooks().optionScore = [](int32_t id) { return id == 12 ? 7.0 : -1.0; };
-    MutableHooks().possibleOptionScore = [](int32_t id) { return id == 12 ? 5.0 : -1.0; };
-    MutableHooks().optionMaxScore = [](int32_t id) { return id == 12 ? 6.0 : -1.0; };
+    MutableVariableHooks().optionScore = [](int32_t id) { return id == 12 ? 7.0 : -1.0; };
+    MutableVariableHooks().possibleOptionScore = [](int32_t id) { return id == 12 ? 5.0 : -1.0; };
+    MutableVariableHooks().optionMaxScore = [](int32_t id) { return id == 12 ? 6.0 : -1.0; };
     EXPECT_EQ(Sys(VarOPSCORE), QStringLiteral("7"));
     EXPECT_EQ(Sys(VarOPTOTAL), QStringLiteral("7")); // raised to the option's score
     EXPECT_EQ(Sys(VarRUNOPTOTAL), QStringLiteral("6"));
-    MutableHooks().possibleOptionScore = [](int32_t) { return 9.0; };
+    MutableVariableHooks().possibleOptionScore = [](int32_t) { return 9.0; };
     EXPECT_EQ(Sys(VarOPTOTAL), QStringLiteral("9"));
 
     // A stored value of a computed variable is kept but not returned.
     SetSystemValue(VarSCORE, VarValue::Text(QStringLiteral("99")));
     EXPECT_EQ(Sys(VarSCORE), QStringLiteral("7"));
     // Without the score list every total reads 0.
-    SetVarsHooks({});
+    SetVariableHooks({});
     EXPECT_EQ(Sys(VarSCORE), QStringLiteral("0"));
     EXPECT_EQ(Sys(VarPERCENTSCORE), QStringLiteral("0"));
 }
@@ -96,11 +96,11 @@ TEST_F(Variables, DatesTimesAndEngineValues)
     EXPECT_EQ(Sys(VarELEMENTNUMBER), QStringLiteral("3"));
 
     EXPECT_EQ(Sys(VarCHECKBOXES), QString());
-    MutableHooks().interactionCheckBoxes = [] { return std::vector<bool>{false, true, false}; };
+    MutableVariableHooks().interactionCheckBoxes = [] { return std::vector<bool>{false, true, false}; };
     EXPECT_EQ(Sys(VarCHECKBOXES), QStringLiteral("FTF"));
 
     Engine().ElementID = 77;
-    MutableHooks().scoreAnswer = [](int32_t id) { return id == 77 ? QStringLiteral("B,C") : QString(); };
+    MutableVariableHooks().scoreAnswer = [](int32_t id) { return id == 77 ? QStringLiteral("B,C") : QString(); };
     EXPECT_EQ(Sys(VarQUESTIONANSWER), QStringLiteral("B,C"));
 
     SetSystemValue(VarLEFTMOUSE, VarValue::Boolean(true));
@@ -124,8 +124,8 @@ TEST_F(Variables, SubstitutionInDisplayedTexts)
     MakeVariable(QStringLiteral("Count"), QString(), 0, 12);
     SetValueByID(QStringLiteral("12"), VarValue::Number(3));
     SetSystemValue(VarANSWER, VarValue::Text(QStringLiteral("[FIRSTNAME]")));
-    MutableHooks().totalScore = [] { return 1.0; };
-    MutableHooks().possibleLessonScore = [] { return 8.0; };
+    MutableVariableHooks().totalScore = [] { return 1.0; };
+    MutableVariableHooks().possibleLessonScore = [] { return 8.0; };
     struct Case { const char* text; const char* shown; } cases[] = {
         {"Hello [FIRSTNAME]", "Hello TRAINEE"},
         {"[NOSUCHNAME]", "[NOSUCHNAME]"},
@@ -145,7 +145,7 @@ TEST_F(Variables, SubstitutionInDisplayedTexts)
 
 TEST_F(Variables, TranslatedVariableNames)
 {
-    MutableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
+    MutableVariableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
         if (name == QLatin1String("VORNAME"))
             return QStringLiteral("FIRSTNAME");
         return std::nullopt;
@@ -181,7 +181,7 @@ TEST_F(Variables, ReferencesByID)
     SetValueByID(QStringLiteral("5"), VarValue::Text(QStringLiteral("a much longer value")));
     SetValueByID(QStringLiteral("6"), VarValue::Text(QString()));
     SetValueByID(QStringLiteral("7"), VarValue::Text(QStringLiteral("Ann \"the\" [0019]")));
-    MutableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
+    MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
         if (id != 7)
             return std::nullopt;
         ObjectState o;

@@ -39,8 +39,8 @@ protected:
     {
         sx::ResetEngine();
         sx::ResetSettings();
-        sx::SetVarsHooks({});
-        sx::MutableHooks().colourDepth = [] { return 16; };
+        sx::SetVariableHooks({});
+        sx::MutableVariableHooks().colourDepth = [] { return 16; };
         clock_ = new sx::ManualClock(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 30)));
         oldClock_ = sx::Services::setClock(std::unique_ptr<sx::Clock>(clock_));
         random_ = new ScriptedRandom;
@@ -59,7 +59,7 @@ protected:
         sx::RemoveLogListener(listener_);
         sx::Services::setClock(std::move(oldClock_));
         sx::Services::setRandom(std::move(oldRandom_));
-        sx::SetVarsHooks({});
+        sx::SetVariableHooks({});
         sx::ClearVariableTable();
         sx::ResetEngine();
         sx::ResetSettings();
