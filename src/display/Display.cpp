@@ -73,25 +73,33 @@ void WaitSeconds(double seconds)
 {
     if (!(seconds > 0))
         return;
+    // The end is a shot of the player's timers, so that a run on virtual time does not
+    // wait in real time.
+    // It also ends after as much real time, whichever comes first.
     const qint64 ms = qint64(seconds * 1000.0);
-    const qint64 start = Services::clock().elapsedMs();
+    auto done = std::make_shared<bool>(false);
+    const TimerId id = Services::timers().schedule(ms, [done] { *done = true; });
     QElapsedTimer real;
     real.start();
-    while (Services::clock().elapsedMs() - start < ms && real.elapsed() < ms && !Engine().ExitKeyPressed)
+    while (!*done && !Engine().ExitKeyPressed && real.elapsed() < ms)
         YieldBriefly();
+    if (!*done)
+        Services::timers().cancel(id);
 }
 
 void EffectWait(LessonObject& entry, bool noEffect)
 {
     if (noEffect)
         return;
-    if (entry.WaitUntilComplete) {
-        const qint64 start = Services::clock().elapsedMs();
+    if (entry.WaitUntilComplete && !entry.ActionCompleted) {
+        auto timedOut = std::make_shared<bool>(false);
+        const TimerId id = Services::timers().schedule(kEffectWaitMs, [timedOut] { *timedOut = true; });
         QElapsedTimer real;
         real.start();
-        while (!entry.ActionCompleted && Services::clock().elapsedMs() - start < kEffectWaitMs
-               && real.elapsed() < kEffectWaitMs)
+        while (!entry.ActionCompleted && !*timedOut && real.elapsed() < kEffectWaitMs)
             YieldBriefly();
+        if (!*timedOut)
+            Services::timers().cancel(id);
     }
     entry.ActionCompleted = 0;
 }

@@ -6,6 +6,7 @@
 #include "objects/controls/HostedControl.h"
 #include "platform/Services.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QHash>
@@ -125,6 +126,16 @@ public:
         setObjectName(QStringLiteral("sxEffect"));
         startMs_ = Services::clock().elapsedMs();
         control.installEventFilter(this);
+        // The end comes from the player's timers (virtual time in scripted runs); the
+        // repaint ticks only draw the way there.
+        QPointer<EffectRunner> self(this);
+        endShot_ = Services::timers().schedule(durationMs, [self] {
+            if (self) {
+                self->endShotFired_ = true;
+                self->Finish();
+            }
+        });
+        real_.start();
         timer_.setInterval(15);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
         timer_.start();
@@ -145,6 +156,8 @@ public:
             return;
         done_ = true;
         timer_.stop();
+        if (!endShotFired_)
+            Services::timers().cancel(endShot_);
         if (control_) {
             control_->removeEventFilter(this);
             control_->update();
@@ -164,7 +177,9 @@ protected:
 private:
     void Tick()
     {
-        if (Progress() >= 1.0)
+        // Ends by the player's clock or, when that clock stands still (virtual time with
+        // nothing else due), after as much real time.
+        if (Progress() >= 1.0 || real_.elapsed() >= durationMs_)
             Finish();
         else if (control_)
             control_->update();
@@ -175,6 +190,9 @@ private:
     int durationMs_;
     qint64 startMs_ = 0;
     bool done_ = false;
+    TimerId endShot_ = 0;
+    QElapsedTimer real_;
+    bool endShotFired_ = false;
     QTimer timer_;
 };
 

@@ -503,7 +503,7 @@ TEST_F(Displaying, DemoLessonPlaysEveryPage)
     const int rc = sxtest::RunLessonkit({QStringLiteral("play"), out.path() + QStringLiteral("/lesson/DEMO.svx"),
                                          QStringLiteral("--root"), out.path() + QStringLiteral("/run"),
                                          QStringLiteral("--trace"), out.path() + QStringLiteral("/trace.jsonl"),
-                                         QStringLiteral("--timeout"), QStringLiteral("60")},
+                                         QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("--fast")},
                                         &stdoutText, &stderrText);
     EXPECT_EQ(rc, 0) << stderrText.toStdString();
     const QString trace = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/trace.jsonl")));
