@@ -62,7 +62,6 @@ struct EngineState {
     QVector<PendingRemoval> PendingRemovals;
     QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
     QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
-
     // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
     // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
     // sets them up, and the filter letters of the response judged last.
@@ -73,6 +72,40 @@ struct EngineState {
     int32_t OptionID = 0;                 // the current option's ID
     QString OptionStartTime;              // its "short time" start, empty until set
     QString ResponseFilters;              // FILTER= letters of the last judged response
+
+    // Run loop and list handler: where the list stands, the step flags, the pause and
+    // loop state, and what the learner may do.
+    int16_t ListEnd = 0;              // position of the current list's last object
+    int16_t PendingFrom = -1;         // first position read but not yet shown; -1 none
+    bool ButtonsLive = false;         // the lesson's buttons take an interaction
+    int32_t ChosenButtonID = 0;       // menu button that chose the option being entered
+    bool AskRetest = false;           // the run began with code 12 at an entity that is not a menu
+    int32_t InteractionStart = 0;     // seconds since midnight when the interaction began
+    int16_t StepStartPos = 0;         // outline position when the step began
+    int16_t RewindEnd = 0;            // last position a rewind to a divider hides
+    bool RestartPending = false;      // the next tick restarts the lesson
+    bool ExitRequested = false;       // an exit runs the option's END_LIST; the lesson ends after it
+    int32_t JumpTargetID = -1;        // set by a jump special object; -1 none
+    double PauseClockStart = 0;       // Timer value synchronised pauses count from; 0 = not set
+    bool EndRequested = false;        // end the lesson at the next tick
+    bool ShowEndNext = false;         // the next load of a linear/random option starts with END_LIST
+    bool ExitEndShown = false;        // the END_LIST shown for an exit is running
+    int32_t LastElementPos = -1;      // outline position of the last entity set up
+    bool EngineBusy = false;          // input handlers ignore events while set
+    bool ExitKeyPressed = false;      // the exit key ended the lesson
+    bool BackgroundShown = false;
+    bool ForegroundShown = false;
+    bool ComposedSinceLoad = false;   // a composed display ran since the list was loaded
+    QString EventTimerTag;            // "PAUSE" while a pause runs
+    int16_t CurrentLoop = 0;          // index of the loop being run (loop table)
+    bool LoopJumpPending = false;     // a loop was left by the learner
+    int16_t LoopJumpTo = 0;           // where the handler goes on after it
+    int16_t RepeatCode = 0;           // step code named by the chosen response's REPEAT
+    int32_t RepeatDividerID = 0;      // divider named by the response's REPEAT=DIVIDER
+    bool ResetInteraction = false;    // the response's RESETINTERACTION flag
+    int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
+    bool BackgroundSplit = false;     // the background is shown in two parts (display)
+    bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
 };
 
 EngineState& Engine();

@@ -32,6 +32,9 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    int16_t DisplayImage = 0;   // on: the picture file; off: a colour or gradient fill
+    int16_t RemoveActions = 0;  // 1: showing it removes what its list showed before it
 };
 
 } // namespace sx

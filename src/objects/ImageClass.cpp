@@ -2,13 +2,18 @@
 
 #include "data/ObjectRecords.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "display/Overlap.h"
 #include "engine/EngineState.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
+#include "platform/Services.h"
 #include "platform/SxError.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 namespace sx {
 
@@ -51,31 +56,102 @@ void ImageClass::oWidth(int32_t value)
     }
 }
 
+bool HasPropertyString(const QString& body)
+{
+    return !ReadKey(body, QStringLiteral("PropertyString=")).trimmed().isEmpty();
+}
+
+void ReadPictureColumns(HostedControl& c, const QString& ps)
+{
+    auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
+    auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
+    i32("BInnerColor1", 1, 10);
+    i32("BInnerColor2", 11, 10);
+    i16("BInnerStyle", 21, 1);
+    i16("BInnerWidth", 22, 3);
+    i32("BorderColor", 25, 10);
+    i16("BorderWidth", 35, 3);
+    i32("BOuterColor1", 38, 10);
+    i32("BOuterColor2", 48, 10);
+    i16("BOuterStyle", 58, 1);
+    i16("BOuterWidth", 59, 3);
+    i16("DEffect1", 62, 3);
+    i16("DEffect2", 65, 3);
+    i16("DEffect3", 68, 3);
+    i16("DMode", 71, 1);
+    i16("MDelay", 72, 3);
+    i16("MEffect", 75, 3);
+    i16("MGrain", 78, 3);
+    i16("Palette", 81, 1);
+    i16("ShowDithered", 82, 1);
+    i16("ShowFlipped", 83, 2);
+    i16("ShowReverse", 85, 2);
+    i16("ShowRotated", 87, 1);
+    i16("Transparent", 88, 2);
+    i32("TransparentColor", 90, 10);
+    c.SetHeight(float(PlainInt16(ps, 100, 6)));
+    c.SetLeft(float(PlainInt32(ps, 106, 6)));
+    c.SetTop(float(PlainInt32(ps, 112, 6)));
+    c.SetWidth(float(PlainInt32(ps, 118, 6)));
+    i32("BackColor", 124, 10);
+}
+
 void ImageClass::Read_String(QString& actionstr)
 {
     CommonKeys keys;
     keys.fileName = true;
     ReadCommon(actionstr, keys);
+    TemporaryFileName = PictureName;
+    HostedControl& c = Control();
+    if (HasPropertyString(actionstr)) {
+        const QString& ps = PropertyString;
+        // Read before the control columns; cleared below when there is no effect.
+        WaitUntilComplete = TruthValue(PlainInt32(ps, 154, 2) != 0);
+        if (DefaultedInt16(ps, 158, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+            LeaveFeedback = 2;
+        ReadPictureColumns(c, ps);
+        c.SetProp(QStringLiteral("ScaleSetting"), int(PlainInt16(ps, 134, 2)));
+        Aspect = float(PlainInt16(ps, 142, 10));
+        c.SetProp(QStringLiteral("AutoSize"), int(PlainInt16(ps, 152, 2)));
+        AnimateImage = TruthValue(DefaultedInt16(ps, 160, 2) != 0);
+        AnimateSpeed = DefaultedInt16(ps, 162, 3);
+        AnimateSteps = DefaultedInt16(ps, 165, 3);
+    }
+    if (c.Prop(QStringLiteral("DMode")).toInt() == 0 && c.Prop(QStringLiteral("MEffect")).toInt() == 0)
+        WaitUntilComplete = 0;
+    IsTransparent = TruthValue(c.Prop(QStringLiteral("Transparent")).toInt() != 0);
     FinishRead(true);
 }
 
-void ImageClass::Activate(bool pNoEffect)
+void ImageClass::Activate(bool)
 {
-    Visible(true);
+    if (!Visible())
+        Visible(true);
 }
 
-bool ImageClass::Visible() const { return Control().IsShown(); }
+bool ImageClass::Visible() const
+{
+    // A change action answers for the object it changes.
+    if (ChangeAction) {
+        const ObjectPtr target = ObjectList().itemById(OriginalID);
+        if (target && target->ActionControl)
+            return target->ActionControl->IsShown();
+        return false;
+    }
+    return Control().IsShown();
+}
 
 void ImageClass::Visible(bool ImVisible)
 {
     HostedControl& c = Control();
-    // Pictures redraw only while shown.
     if (ImVisible) {
         c.SetShown(true);
         c.SetAutoRedraw(true);
     } else {
         c.SetShown(false);
-        c.SetAutoRedraw(false);
+        Services::events().processEvents();
+        if (ActionControl)
+            ActionControl->SetAutoRedraw(false);
     }
 }
 
@@ -95,9 +171,160 @@ void ImageClass::Update(bool UpdateFlag)
     }
 }
 
+QVector<LessonObject::ChangeProp> ImageClass::ChangeProperties() const
+{
+    using P = ChangeProp;
+    return {
+        {QStringLiteral("BInnerColor1="), QStringLiteral("BInnerColor1"), P::Int32},
+        {QStringLiteral("BInnerColor2="), QStringLiteral("BInnerColor2"), P::Int32},
+        {QStringLiteral("BInnerStyle="), QStringLiteral("BInnerStyle"), P::Int32},
+        {QStringLiteral("BInnerWidth="), QStringLiteral("BInnerWidth"), P::Int16},
+        {QStringLiteral("BorderColor="), QStringLiteral("BorderColor"), P::Int32},
+        {QStringLiteral("BorderWidth="), QStringLiteral("BorderWidth"), P::Int16},
+        {QStringLiteral("BOuterColor1="), QStringLiteral("BOuterColor1"), P::Int32},
+        {QStringLiteral("BOuterColor2="), QStringLiteral("BOuterColor2"), P::Int32},
+        {QStringLiteral("BOuterStyle="), QStringLiteral("BOuterStyle"), P::Int32},
+        {QStringLiteral("BOuterWidth="), QStringLiteral("BOuterWidth"), P::Int16},
+        {QStringLiteral("DEffect1="), QStringLiteral("DEffect1"), P::Int32},
+        {QStringLiteral("DEffect2="), QStringLiteral("DEffect2"), P::Int32},
+        {QStringLiteral("DEffect3="), QStringLiteral("DEffect3"), P::Int32},
+        {QStringLiteral("DMode="), QStringLiteral("DMode"), P::Int32},
+        {QStringLiteral("MDelay="), QStringLiteral("MDelay"), P::Int16},
+        {QStringLiteral("MEffect="), QStringLiteral("MEffect"), P::Int32},
+        {QStringLiteral("MGrain="), QStringLiteral("MGrain"), P::Int16},
+        {QStringLiteral("Palette="), QStringLiteral("Palette"), P::Int32},
+        {QStringLiteral("ShowDithered="), QStringLiteral("ShowDithered"), P::Int32},
+        {QStringLiteral("ShowFlipped="), QStringLiteral("ShowFlipped"), P::Bool},
+        {QStringLiteral("ShowReverse="), QStringLiteral("ShowReverse"), P::Bool},
+        {QStringLiteral("ShowRotated="), QStringLiteral("ShowRotated"), P::Int32},
+        {QStringLiteral("Transparent="), QStringLiteral("Transparent"), P::Bool},
+        {QStringLiteral("TransparentColor="), QStringLiteral("TransparentColor"), P::Int32},
+    };
+}
+
+namespace {
+// Settings after the place and size in the picture's change table.
+struct TailProp {
+    const char* key;
+    const char* prop;
+    bool sixteen;
+};
+constexpr TailProp kImageTail[] = {
+    {"BackColor=", "BackColor", false}, {"TransparentMode=", "TransparentMode", false},
+    {"TBackColor=", "TBackColor", false}, {"TDelay=", "TDelay", true}, {"TEffect=", "TEffect", false},
+    {"TGrain=", "TGrain", true}, {"TGColor1=", "TGColor1", false}, {"TGColor2=", "TGColor2", false},
+    {"TGSteps=", "TGSteps", true}, {"TGStyle=", "TGStyle", false}, {"TStyle=", "TStyle", false},
+    {"AutoSize=", "AutoSize", false},
+};
+} // namespace
+
 void ImageClass::Change(LessonObject& ChangeObject)
 {
-    ChangeCommon(ChangeObject, true);
+    auto& C = ChangeObject;
+    Update(false);
+    ChangedBy = C.ID;
+    AppendChangeMarker(ChangedProperties, C.ID);
+    const QString afterMarker = ChangedProperties;
+    const int position = ObjectList().PositionOf(ID);
+    HostedControl& mine = Control();
+    if (!C.ActionControl)
+        throw SxError(ErrObjectNotSet);
+    HostedControl& theirs = *C.ActionControl;
+    const bool wasVisible = mine.IsShown();
+
+    auto compare = [&](const ChangeProp& p) {
+        const QVariant oldV = mine.Prop(p.controlProp);
+        const QVariant newV = theirs.Prop(p.controlProp);
+        bool differ = false;
+        QString oldText;
+        switch (p.type) {
+        case ChangeProp::Bool:
+            differ = oldV.toBool() != newV.toBool();
+            oldText = BoolText(oldV.toBool());
+            break;
+        case ChangeProp::Int16:
+            differ = int16_t(oldV.toInt()) != int16_t(newV.toInt());
+            oldText = QString::number(int16_t(oldV.toInt()));
+            break;
+        default:
+            differ = oldV.toLongLong() != newV.toLongLong();
+            oldText = QString::number(oldV.toLongLong());
+            break;
+        }
+        if (differ) {
+            AppendChangeEntry(ChangedProperties, p.key, oldText);
+            mine.SetProp(p.controlProp, newV);
+        }
+    };
+    for (const ChangeProp& p : ChangeProperties())
+        compare(p);
+
+    // Size at once; the place by difference after all are compared.
+    auto releaseFreeze = [] {
+        if (Engine().ScreenFrozen)
+            UnfreezeScreen();
+    };
+    float dLeft = 0, dTop = 0;
+    if (theirs.Height() != mine.Height()) {
+        releaseFreeze();
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
+        mine.SetHeight(theirs.Height());
+        SizePositionChange = -1;
+    }
+    if (theirs.Left() != mine.Left()) {
+        releaseFreeze();
+        OriginalLeft = CLng(mine.Left());
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
+        dLeft = theirs.Left() - mine.Left();
+        SizePositionChange = -1;
+    }
+    if (theirs.Top() != mine.Top()) {
+        releaseFreeze();
+        OriginalTop = CLng(mine.Top());
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
+        dTop = theirs.Top() - mine.Top();
+        SizePositionChange = -1;
+    }
+    if (theirs.Width() != mine.Width()) {
+        releaseFreeze();
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Width="), NumberText(mine.Width(), 7));
+        mine.SetWidth(theirs.Width());
+        SizePositionChange = -1;
+    }
+    for (const TailProp& t : kImageTail)
+        compare({QLatin1String(t.key), QLatin1String(t.prop), t.sixteen ? ChangeProp::Int16 : ChangeProp::Int32});
+
+    if (C.PictureName != PictureName) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("FileName="), PictureName);
+        PictureName = C.PictureName;
+    }
+    if (ChangedProperties != afterMarker)
+        ResponseID = -1;
+    C.ChangedProperties = ChangedProperties;
+    if (auto* ci = dynamic_cast<ImageClass*>(&C)) {
+        AnimateImage = ci->AnimateImage;
+        AnimateSpeed = ci->AnimateSpeed;
+        AnimateSteps = ci->AnimateSteps;
+    }
+    IsTransparent = TruthValue(mine.Prop(QStringLiteral("Transparent")).toInt() != 0);
+
+    const bool moved = dLeft != 0 || dTop != 0;
+    if (moved) {
+        mine.SetShown(false);
+        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
+    }
+    if (wasVisible) {
+        releaseFreeze();
+        if (position > 0)
+            Display_Object(position);
+        if (moved && ActionControl) {
+            ActionControl->SetShown(true);
+            ActionControl->Refresh();
+            Services::events().processEvents();
+        }
+    } else {
+        Set_File(SetFileName, ActionControl.data(), PictureName, QStringLiteral("ImageClass_Change"));
+    }
 }
 
 void ImageClass::Backup() {}

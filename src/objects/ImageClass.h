@@ -32,6 +32,23 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    // Gliding into place when shown again after a move (columns 160, 162, 165).
+    int16_t AnimateImage = 0;
+    int16_t AnimateSpeed = 0;
+    int16_t AnimateSteps = 0;
+
+protected:
+    QVector<ChangeProp> ChangeProperties() const override;
 };
+
+class HostedControl;
+// The picture columns 1 to 133 of a picture or background record (bevels, border,
+// effects, palette and show switches, transparency, place and size, back colour),
+// written into the control in their order. Blank or non-numeric fields throw.
+void ReadPictureColumns(HostedControl& control, const QString& ps);
+// Whether a record holds a non-blank "PropertyString=" value. Records without one keep
+// the control's settings (hand-made records); a value with a broken field fails.
+bool HasPropertyString(const QString& body);
 
 } // namespace sx

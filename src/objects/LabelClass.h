@@ -2,6 +2,8 @@
 // A label: text with a fill, outline and effects. Record header "[LABELOBJECT]".
 #include "objects/LessonObject.h"
 
+namespace sx { class HostedControl; }
+
 namespace sx {
 
 class LabelClass : public LessonObject {
@@ -32,6 +34,22 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    // Composes a fully opaque label control into its picture (see FullyOpaque).
+    void SetCompose(HostedControl* source);
+    // Runs the text substitution of variables over the caption.
+    void SubstituteText();
+
+    QString OriginalText;        // the caption as read, before substitution
+    int16_t UpdateText = 0;      // the caption names variables: substitute again on refresh
+    int16_t SpecialType = 0;     // non-zero: a status or mouse-over text, not shown by itself
+    int16_t ToolTipHideType = 0;
+
+private:
+    bool OneChangeOnly(LessonObject& change);
 };
+
+// A label control whose BackStyle is 1, 3 or 5 and whose Shape and ShadowStyle are 0.
+bool FullyOpaque(const HostedControl* source);
 
 } // namespace sx

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <map>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -78,6 +82,7 @@ struct Registry {
     std::unique_ptr<MessagePresenter> messages = std::make_unique<WidgetMessages>();
     std::unique_ptr<ProgramExit> exit = std::make_unique<QuitExit>();
     std::unique_ptr<EventPump> events = std::make_unique<QtPump>();
+    std::unique_ptr<TimerService> timers = std::make_unique<QtTimers>();
 };
 
 Registry& Reg()
@@ -101,6 +106,22 @@ RandomSource& random() { return *Reg().random; }
 MessagePresenter& messages() { return *Reg().messages; }
 ProgramExit& programExit() { return *Reg().exit; }
 EventPump& events() { return *Reg().events; }
+TimerService& timers() { return *Reg().timers; }
+std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t) { return Swap(Reg().timers, std::move(t)); }
+ManualClock& UseVirtualTime(const QDateTime& start)
+{
+    auto clock = std::make_unique<ManualClock>(start);
+    ManualClock& c = *clock;
+    // The old timer service goes first: its shots refer to nothing of the new clock.
+    setTimers(std::make_unique<VirtualTimers>(c));
+    setClock(std::move(clock));
+    return c;
+}
+void UseRealTime()
+{
+    setTimers(std::make_unique<QtTimers>());
+    setClock(std::make_unique<SystemClock>());
+}
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c) { return Swap(Reg().clock, std::move(c)); }
 std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r) { return Swap(Reg().random, std::move(r)); }
 std::unique_ptr<MessagePresenter> setMessages(std::unique_ptr<MessagePresenter> m) { return Swap(Reg().messages, std::move(m)); }
@@ -115,6 +136,167 @@ qint64 SystemClock::elapsedMs() const { return (MonotonicNs() - startNs_) / 1000
 OffsetClock::OffsetClock(const QDateTime& start) : start_(start) {}
 QDateTime OffsetClock::now() const { return start_.addMSecs(real_.elapsedMs()); }
 qint64 OffsetClock::elapsedMs() const { return real_.elapsedMs(); }
+
+// ---- timers
+
+struct QtTimers::Impl {
+    TimerId next = 1;
+    std::map<TimerId, QPointer<QTimer>> live;
+};
+
+QtTimers::QtTimers() : d(std::make_unique<Impl>()) {}
+QtTimers::~QtTimers()
+{
+    for (auto& [id, t] : d->live)
+        if (t)
+            t->deleteLater();
+}
+
+TimerId QtTimers::schedule(qint64 ms, std::function<void()> fn)
+{
+    const TimerId id = d->next++;
+    auto* t = new QTimer();
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);
+    t->setInterval(static_cast<int>(std::clamp<qint64>(ms, 0, 0x7FFFFFFF)));
+    Impl* impl = d.get();
+    QObject::connect(t, &QTimer::timeout, [impl, id, t, fn = std::move(fn)] {
+        impl->live.erase(id);
+        t->deleteLater();
+        fn();
+    });
+    d->live[id] = t;
+    t->start();
+    return id;
+}
+
+void QtTimers::cancel(TimerId id)
+{
+    auto it = d->live.find(id);
+    if (it == d->live.end())
+        return;
+    if (it->second) {
+        it->second->stop();
+        it->second->deleteLater();
+    }
+    d->live.erase(it);
+}
+
+struct VirtualTimers::Impl {
+    explicit Impl(ManualClock& c) : clock(c) {}
+    struct Shot {
+        qint64 due;
+        std::function<void()> fn;
+    };
+    ManualClock& clock;
+    TimerId next = 1;
+    std::map<std::pair<qint64, TimerId>, std::function<void()>> queue; // (due, id)
+    std::map<TimerId, qint64> dueOf;
+    QTimer pump;
+    std::function<bool()> beforeJump;
+    bool running = false;
+
+    // Runs the first shot when it is due, or jumps the clock to it.
+    void Fire()
+    {
+        if (queue.empty() || running)
+            return;
+        auto it = queue.begin();
+        const qint64 due = it->first.first;
+        if (due > clock.elapsedMs()) {
+            if (beforeJump && beforeJump())
+                return;
+            if (queue.empty())
+                return;
+            it = queue.begin();
+            if (it->first.first > clock.elapsedMs())
+                clock.advance(it->first.first - clock.elapsedMs());
+        }
+        auto fn = std::move(it->second);
+        dueOf.erase(it->first.second);
+        queue.erase(it);
+        running = true;
+        try {
+            fn();
+        } catch (...) {
+        }
+        running = false;
+        Arm();
+    }
+    void Arm()
+    {
+        if (!queue.empty() && !pump.isActive())
+            pump.start(0);
+    }
+};
+
+VirtualTimers::VirtualTimers(ManualClock& clock) : d(std::make_unique<Impl>(clock))
+{
+    d->pump.setSingleShot(true);
+    Impl* impl = d.get();
+    QObject::connect(&d->pump, &QTimer::timeout, [impl] { impl->Fire(); });
+}
+VirtualTimers::~VirtualTimers() = default;
+
+TimerId VirtualTimers::schedule(qint64 ms, std::function<void()> fn)
+{
+    const TimerId id = d->next++;
+    const qint64 due = d->clock.elapsedMs() + std::max<qint64>(ms, 0);
+    d->queue.emplace(std::make_pair(due, id), std::move(fn));
+    d->dueOf[id] = due;
+    d->Arm();
+    return id;
+}
+
+void VirtualTimers::cancel(TimerId id)
+{
+    auto it = d->dueOf.find(id);
+    if (it == d->dueOf.end())
+        return;
+    d->queue.erase(std::make_pair(it->second, id));
+    d->dueOf.erase(it);
+}
+
+void VirtualTimers::advance(qint64 ms)
+{
+    const qint64 target = d->clock.elapsedMs() + std::max<qint64>(ms, 0);
+    while (!d->queue.empty() && d->queue.begin()->first.first <= target) {
+        auto it = d->queue.begin();
+        if (it->first.first > d->clock.elapsedMs())
+            d->clock.advance(it->first.first - d->clock.elapsedMs());
+        auto fn = std::move(it->second);
+        d->dueOf.erase(it->first.second);
+        d->queue.erase(it);
+        try {
+            fn();
+        } catch (...) {
+        }
+    }
+    if (target > d->clock.elapsedMs())
+        d->clock.advance(target - d->clock.elapsedMs());
+    d->Arm();
+}
+
+bool VirtualTimers::runNext()
+{
+    if (d->queue.empty())
+        return false;
+    auto it = d->queue.begin();
+    if (it->first.first > d->clock.elapsedMs())
+        d->clock.advance(it->first.first - d->clock.elapsedMs());
+    auto fn = std::move(it->second);
+    d->dueOf.erase(it->first.second);
+    d->queue.erase(it);
+    try {
+        fn();
+    } catch (...) {
+    }
+    return true;
+}
+
+int VirtualTimers::pending() const { return static_cast<int>(d->queue.size()); }
+void VirtualTimers::setBeforeJump(std::function<bool()> f) { d->beforeJump = std::move(f); }
+void VirtualTimers::poke() { d->Arm(); }
 
 namespace {
 // Randomize folds 32 bits into the middle two bytes of the seed: the upper and lower

@@ -57,6 +57,21 @@ public:
     virtual void processEvents() = 0;
 };
 
+// Timers of the player (EventTimer, TimeoutTimer, the option and lesson timers, the
+// tip timers): each call arms one shot that runs on the Qt event loop after `ms`
+// milliseconds of the player's clock. The real service uses Qt timers; the virtual one
+// (VirtualTimers) lets the clock jump to the next due shot as soon as the event loop
+// has nothing else to do, so that a scripted run goes faster than real time.
+using TimerId = quint64;
+class TimerService {
+public:
+    virtual ~TimerService() = default;
+    virtual TimerId schedule(qint64 ms, std::function<void()> fn) = 0;
+    virtual void cancel(TimerId id) = 0;
+};
+
+class ManualClock;
+
 // The process-wide services. Each setter takes ownership and returns the previous one.
 namespace Services {
 Clock& clock();
@@ -64,12 +79,19 @@ RandomSource& random();
 MessagePresenter& messages();
 ProgramExit& programExit();
 EventPump& events();
+TimerService& timers();
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c);
 std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r);
 std::unique_ptr<MessagePresenter> setMessages(std::unique_ptr<MessagePresenter> m);
 std::unique_ptr<ProgramExit> setProgramExit(std::unique_ptr<ProgramExit> e);
 std::unique_ptr<EventPump> setEvents(std::unique_ptr<EventPump> e);
+std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t);
+// Virtual time: a ManualClock starting at `start` becomes the clock and VirtualTimers
+// the timer service (both replace what was there). Returns the clock.
+ManualClock& UseVirtualTime(const QDateTime& start);
+// Back to the real clock and Qt timers.
+void UseRealTime();
 } // namespace Services
 
 // Default implementations, usable on their own.
@@ -103,6 +125,43 @@ public:
 private:
     QDateTime now_;
     qint64 elapsed_ = 0;
+};
+
+// Timers on the real clock (Qt single-shot timers).
+class QtTimers : public TimerService {
+public:
+    QtTimers();
+    ~QtTimers() override;
+    TimerId schedule(qint64 ms, std::function<void()> fn) override;
+    void cancel(TimerId id) override;
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Timers on a ManualClock: due shots run in order of their due time (then of their
+// arming); when the next shot is in the future the clock jumps to it, but only once the
+// event loop has processed what was pending. advanceTo() moves the clock by hand and
+// runs the shots that fall due on the way.
+class VirtualTimers : public TimerService {
+public:
+    explicit VirtualTimers(ManualClock& clock);
+    ~VirtualTimers() override;
+    TimerId schedule(qint64 ms, std::function<void()> fn) override;
+    void cancel(TimerId id) override;
+    // Runs every shot due up to clock + ms, moving the clock to each in turn.
+    void advance(qint64 ms);
+    int pending() const;
+    // Runs the earliest shot, moving the clock to it; false when none is armed.
+    bool runNext();
+    // Asked before the clock jumps to a future shot; answering true postpones the jump
+    // (someone acts first and will arm a shot or call poke()).
+    void setBeforeJump(std::function<bool()> f);
+    // Re-arms the pump after a postponed jump.
+    void poke();
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 class LegacyRandom : public RandomSource {

@@ -97,7 +97,9 @@ TEST_F(LoadFormTest, ExitKeyForcedOnByExitTxt)
     sxtest::WriteFile(Settings().SorvexPath + "EXIT.TXT", "");
     Start("|USER=ANNE|LESSON=" + folder + "NOEXIT.svx");
     EXPECT_TRUE(Settings().ExitKeyEnabled);
-    EXPECT_EQ(Engine().CurrentType, 11); // the run starts from the top
+    // The run starts from the top: the start marker's first step goes to position 1.
+    EXPECT_EQ(Engine().TestingFrom, 1);
+    EXPECT_EQ(Engine().CurrentEntityPos, 1);
 }
 
 TEST_F(LoadFormTest, ColourWarningAnsweredYesEndsTheLesson)

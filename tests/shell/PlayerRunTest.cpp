@@ -229,7 +229,16 @@ TEST_F(PlayerRun, ATooTallLessonEndsWithMessageSeventeen)
 
 TEST_F(PlayerRun, TwoPlayersStartedAtOnceTheSecondEnds)
 {
-    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/demo");
+    // A lesson that holds at a pause nobody can end, so that a player keeps running.
+    sxtest::WriteFile(root + "held.json", R"({"name": "DEMO", "outline": [
+          {"level": 0, "caption": "L", "id": 0, "type": 1},
+          {"level": 1, "caption": "Opt", "id": 1, "type": 3},
+          {"level": 2, "caption": "Page", "id": 100, "type": 9}],
+        "tables": {"Lesson": [{"ID#": 0, "Type": "1", "Name": "L"}, {"ID#": 1, "Type": "3", "Name": "Opt"}],
+                   "Elements": [{"ID#": 100, "Type": "9", "Name": "Page", "ObjectList": [
+                       "[STARTOFOBJECT]", "[PAUSEOBJECT]", "ActionName=Hold", "ObjectID=5",
+                       "ChangeAction=False", "PropertyString=0    0.001", "[ENDOFOBJECT]"]}]}})");
+    Build(root + "held.json", root + "lessons/demo");
     const QString cmd = "|USER=ANNE|LESSON=" + root + "lessons/demo/DEMO.svx";
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {

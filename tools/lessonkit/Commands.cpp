@@ -15,10 +15,4 @@ const std::vector<Command>& Commands()
     return cmds;
 }
 
-int Play(int, char**)
-{
-    QTextStream(stderr) << "lessonkit play: not built yet\n";
-    return 2;
-}
-
 } // namespace lessonkit

@@ -176,6 +176,12 @@ void HostedControl::keyPressEvent(QKeyEvent* k)
     Raise(e);
 }
 
+ControlLook& Look()
+{
+    static ControlLook look;
+    return look;
+}
+
 // ---- pictures ----
 
 QImage LoadPictureFile(const QString& path, QString* error)
@@ -231,7 +237,8 @@ void ImageControl::SetShown(bool on)
     const bool wasShown = IsShown();
     HostedControl::SetShown(on);
     // With its effect switch on, a showing plays the display effect; ours ends at once.
-    if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()) {
+    if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()
+        && !(Look().startEffect && Look().startEffect(*this))) {
         QMetaObject::invokeMethod(this, [this] { Raise(ControlEvent::EffectFinished); },
                                   Qt::QueuedConnection);
     }
@@ -240,6 +247,8 @@ void ImageControl::SetShown(bool on)
 void ImageControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (Look().paint && Look().paint(*this, p))
+        return;
     if (!Prop(QStringLiteral("Transparent")).toBool())
         p.fillRect(rect(), WinColor(Prop(QStringLiteral("BackColor"), 0xFFFFFF).toLongLong()));
     if (!picture_.isNull())
@@ -268,7 +277,8 @@ void ShapeControl::SetShown(bool on)
 {
     const bool wasShown = IsShown();
     HostedControl::SetShown(on);
-    if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()) {
+    if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()
+        && !(Look().startEffect && Look().startEffect(*this))) {
         QMetaObject::invokeMethod(this, [this] { Raise(ControlEvent::EffectFinished); },
                                   Qt::QueuedConnection);
     }
@@ -277,6 +287,8 @@ void ShapeControl::SetShown(bool on)
 void ShapeControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (Look().paint && Look().paint(*this, p))
+        return;
     if (!picture_.isNull()) {
         p.drawImage(rect(), picture_);
     } else {

@@ -10,6 +10,9 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+
+class QPainter;
 
 namespace sx {
 
@@ -96,6 +99,18 @@ private:
     bool autoRedraw_ = true;
     bool pressed_ = false;
 };
+
+// How pictures and labels look and play their display effects is the display engine's
+// (display/Effects); it installs itself here. Without it the controls draw plainly and
+// report an effect's end at once.
+struct ControlLook {
+    // Draws the control; false leaves it to the control's plain drawing.
+    std::function<bool(HostedControl& control, QPainter& painter)> paint;
+    // A showing with the effect switch on starts the effect; true when the look reports
+    // the effect's end itself (exactly once).
+    std::function<bool(HostedControl& control)> startEffect;
+};
+ControlLook& Look();
 
 // Largest picture a control loads, in bytes of decoded image and in pixels per side.
 constexpr int kPictureAllocationLimitMB = 256;

@@ -1,0 +1,139 @@
+#pragma once
+// Putting the entries of the object list on the lesson screen: the composed display of
+// a list (under a frozen screen where possible), the display step of one entry by its
+// kind, the loading of lesson files into controls, and the special actions.
+//
+// Every operation catches its own errors and logs them under its own name; none of them
+// stops the lesson.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace sx {
+
+class HostedControl;
+class LessonObject;
+
+// ---- the engine's entries ----
+
+// Shows the background and foreground segments the first time they are needed, then the
+// positions PendingFrom to CurrentPos. allShown is set true on entry and false when the
+// last entry of a response-action range belongs to another response. unfreezeAtEnd: lift
+// a frozen screen before the last position of the range.
+void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd);
+
+// Shows the entry at an object-list position (1-based; outside 1..Count does nothing).
+// noEffect may be set true inside (an image or label without a display effect).
+void Display_Object(int position, bool& noEffect);
+void Display_Object(int position);
+
+// Set_File modes.
+enum SetFileMode : int { SetFileName = 1, SetFilePicture = 2, SetFileMp3 = 3 };
+
+// Loads a lesson file into a control: mode 1 its FileName, 2 its Picture, 3 starts an MP3
+// player on it. An empty name clears the control's file. Answers 1 when the file was not
+// found (logged with the context), else 0.
+int16_t Set_File(int mode, HostedControl* control, const QString& fileName,
+                 const QString& context = QStringLiteral("Display_Object"));
+
+// The full path of a lesson resource, or empty when there is none. For a lesson in a
+// folder, the name (Windows style, any case) is looked up inside the lesson folder only;
+// a name that would leave the folder is refused (empty). Web lessons install a fetcher.
+QString GetResource(const QString& fileName, const QString& lessonFolder);
+QString GetResource(const QString& fileName);
+
+// A label control (or an image control): fully opaque labels are composed into a picture.
+void SetCompose(HostedControl* control);
+
+// 2 when the name contains ".MP3", 1 when it contains ".MID" (upper case), else 0.
+int16_t SetAudioType(const QString& fileName);
+
+void StartMP3Playing(HostedControl* control, const QString& path);
+void StopMP3Playing(HostedControl* control);
+
+// Glides a copy of an image from (OriginalTop, OriginalLeft) to the target, in
+// AnimateSteps steps of AnimateSpeed x 20 ms.
+void Animate_Image(int32_t id, LessonObject& entry, int32_t targetTop, int32_t targetLeft);
+
+// Whether the conditions block of the entry at a position allows its display.
+bool ConditionSaysDisplay(int position);
+
+// The effect wait: unless noEffect, while the entry waits for its effect, yields until its
+// ActionCompleted is set or kEffectWaitMs have passed; then ActionCompleted := false.
+constexpr int kEffectWaitMs = 5000;
+void EffectWait(LessonObject& entry, bool noEffect);
+
+// Performs a special action (kind 37) by its SpecialType.
+void RunSpecialAction(LessonObject& entry);
+
+// Yields to pending window messages for a number of seconds (by the player's clock).
+void WaitSeconds(double seconds);
+
+// ---- run-program special action ----
+
+// Splits a command line into arguments as a POSIX shell would for words: blanks separate,
+// single quotes keep everything literally, double quotes keep blanks (with \" \\ \$ \`
+// escapes), a backslash outside quotes keeps the next character. No expansion of any kind.
+// nullopt when a quote is left open.
+std::optional<QStringList> SplitCommandLine(const QString& commandLine);
+
+// Where the program of a run-program action is: each folder of the ";"-separated path
+// in order, then the lesson folder; only an existing regular file inside the folder tried
+// is accepted. Empty when none is found.
+QString FindProgram(const QString& fileName, const QString& path, const QString& lessonFolder);
+
+// ---- seams to the parts that are not the display's own ----
+struct DisplayHooks {
+    // End of the lesson (special action 0 with SpecialExit 0).
+    std::function<void()> EndLesson;
+    // The run loop with a step code (special actions 0 and 12 call it with 5).
+    std::function<void(int code)> GetNextEntity;
+    // The flow-control window: visible, and the two names it shows.
+    std::function<bool()> FlowControlVisible;
+    std::function<void(const QString& name, const QString& fileName)> FlowControlNames;
+    // The cover window around a running program (show = cover the screen).
+    std::function<void(bool show)> CoverScreen;
+    // The learner came back to the lesson through the cover window.
+    std::function<bool()> CoverReturned;
+    // Starts a program and answers whether it started; the default runs it with QProcess.
+    // isRunning is polled while the lesson waits.
+    std::function<bool(const QString& program, const QStringList& args)> StartProgram;
+    std::function<bool()> ProgramRunning;
+    // The cursor: show (true) or hide once; move to a point of the screen in pixels.
+    std::function<void(bool show)> ShowCursor;
+    std::function<void(int x, int y)> SetCursorPos;
+    // Part of the undo masks: masks all but the last change action of each original in a
+    // range of background positions (the lesson started at a preference entity).
+    std::function<void(int first, int last)> MaskAllButLastChange;
+    // A change action reached by the display (Apply_Change_Event).
+    std::function<void(LessonObject& change, bool& noEffect)> ApplyChangeEvent;
+    // The display step of sound, video, media, immersive-picture and rich-text entries;
+    // answers whether the entry is to be registered for overlap.
+    std::function<bool(LessonObject& entry, int position, bool& noEffect)> DisplayMedia;
+    // Special actions 2 to 5 (browser window, documents).
+    std::function<void(LessonObject& entry)> OtherSpecial;
+    // An entry has been displayed (the trace of a headless run).
+    std::function<void(const LessonObject& entry)> Shown;
+    // A resource of a web lesson (empty when not fetched); used when set.
+    std::function<QString(const QString& name)> FetchResource;
+};
+DisplayHooks& Displays();
+void ResetDisplayHooks();
+
+// Installs the display into the objects' seams (redraw after a change, file reload) and
+// the look of the picture and label controls. Runs once at start; tests call it again
+// after resetting the objects' hooks.
+void InstallDisplay();
+
+// State of the display step that other parts read.
+struct DisplayStateRecord {
+    bool FileLoading = false;      // a file is being loaded or fetched (input is held off)
+    int CursorCount = 1;           // the cursor visibility count of the cursor actions
+    int EffectsStarted = 0;        // display effects started (diagnostics)
+    int EffectsFinished = 0;       // effect-finished reports received (diagnostics)
+};
+DisplayStateRecord& DisplayState();
+
+} // namespace sx

@@ -1,0 +1,872 @@
+#include "engine/ListHandler.h"
+
+#include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "display/Overlap.h"
+#include "data/ObjectRecords.h"
+#include "data/Outline.h"
+#include "engine/EngineSeams.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/FlowControl.h"
+#include "engine/Options.h"
+#include "engine/RunLoop.h"
+#include "objects/DividerClass.h"
+#include "objects/LessonObject.h"
+#include "objects/ObjectHooks.h"
+#include "objects/PauseClass.h"
+#include "objects/controls/HostedControl.h"
+#include "platform/Convert.h"
+#include "platform/Services.h"
+#include "shell/Messages.h"
+#include "shell/Preferences.h"
+#include "shell/Startup.h"
+#include "vars/Conditions.h"
+#include "vars/Variables.h"
+
+#include <cmath>
+
+namespace sx {
+
+int ElementRecordType();
+void RunResponseHandler();
+
+namespace {
+
+QVector<LoopRecord> g_loops; // index 0 unused while built
+
+const QString kProc = QStringLiteral("List_Handler");
+
+template <class F>
+void Guard(const QString& proc, F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogError(proc, e);
+    }
+}
+
+bool IsButtonObject(LessonObject& o)
+{
+    if (Seams().IsButton)
+        return Seams().IsButton(o);
+    return o.ActionType == KindMainButton || o.ActionType == KindImageButton;
+}
+
+void FormPreview(bool on)
+{
+    if (Seams().FormKeyPreview)
+        Seams().FormKeyPreview(on);
+}
+
+void NotifyWait()
+{
+    if (Observer().wait)
+        Observer().wait(Engine().CurrentList);
+}
+
+void NotifyList()
+{
+    if (Observer().list)
+        Observer().list(Engine().CurrentList);
+}
+
+// Section 5 steps 3 and 4.
+void BeginWaitCore()
+{
+    EngineState& en = Engine();
+    en.ButtonsLive = true;
+    if (Seams().ToggleButtonsEnabled)
+        Seams().ToggleButtonsEnabled(true);
+    en.EngineBusy = false;
+    en.InteractionStart = static_cast<int32_t>(SecondsSinceMidnight(Services::clock().now()));
+    if (en.CurrentList == INTERACTION_LIST) {
+        const ElementClass& el = CurrentElement();
+        if (el.Timeout) {
+            try {
+                SetSystemValue(VarTIMEOUT, VarValue::Number(0));
+            } catch (const std::exception&) {
+            }
+            FormTimer& t = TimeoutTimer();
+            t.SetEnabled(false);
+            t.Tag = QString::number(en.CurrentID);
+            t.SetInterval(CLng(static_cast<double>(el.TimeoutValue) * 1000.0));
+            t.SetEnabled(true);
+        }
+    }
+    NotifyWait();
+}
+
+// Section 5: the wait for the interaction after the pending objects have been shown.
+void BeginWait()
+{
+    EngineState& en = Engine();
+    ClearLoopTable();
+    if (en.ScreenFrozen)
+        UnfreezeScreen();
+    FormPreview(true);
+    if (FlowControlVisible())
+        FlowControlField(FlowCorrect, ValueByName(QStringLiteral("CORRECTANSWER")).toText());
+    // Tab order.
+    try {
+        bool first = true;
+        bool anyFocus = false;
+        int16_t tab = 0;
+        if (SegmentCount(en.CurrentList) > 0) {
+            for (int p = SegmentFirst(en.CurrentList); p <= SegmentLast(en.CurrentList); ++p) {
+                ObjectPtr o = ObjectList().item(p);
+                const int k = o->ActionType;
+                if (k != KindFieldText && k != KindMainButton && k != KindRadioButton && k != KindCheckBox)
+                    continue;
+                if (o->ActionControl) {
+                    o->ActionControl->setFocusPolicy(Qt::StrongFocus);
+                    Q_UNUSED(tab);
+                    ++tab;
+                    if (first && o->ActionControl->IsEnabledControl()) {
+                        o->ActionControl->SetFocusControl();
+                        anyFocus = true;
+                        if (k == KindFieldText)
+                            FormPreview(false);
+                    }
+                }
+                first = false;
+            }
+        }
+        if (!anyFocus && first)
+            FormPreview(true);
+    } catch (const std::exception& e) {
+        LogError(kProc, e);
+    }
+    BeginWaitCore();
+}
+
+void LoopStartRule()
+{
+    EngineState& en = Engine();
+    for (int i = 1; i < g_loops.size(); ++i) {
+        if (g_loops[i].LoopStartPos == en.CurrentPos) {
+            g_loops[i].LoopStartTime = static_cast<int32_t>(SecondsSinceMidnight(Services::clock().now()));
+            en.CurrentLoop = static_cast<int16_t>(i);
+            return;
+        }
+    }
+}
+
+// Returns true when the handler jumped back to the loop's start.
+void LoopEndRule()
+{
+    EngineState& en = Engine();
+    for (int i = 1; i < g_loops.size(); ++i) {
+        LoopRecord& r = g_loops[i];
+        if (r.LoopEndPos != en.CurrentPos)
+            continue;
+        bool back = false;
+        switch (r.LoopMode) {
+        case 0:
+            if (TimerSeconds() - static_cast<float>(r.LoopStartTime) < r.LoopDuration)
+                back = true;
+            else
+                en.CurrentLoop -= 1;
+            break;
+        case 1:
+            r.LoopCount -= 1;
+            if (r.LoopCount > 0) {
+                back = true;
+            } else {
+                r.LoopCount = r.LoopTimes;
+                en.CurrentLoop -= 1;
+            }
+            break;
+        case 2: back = true; break;
+        default: break;
+        }
+        if (back) {
+            en.Rewinding = true;
+            en.RewindEnd = en.CurrentPos;
+            en.CurrentPos = r.LoopStartPos;
+            HideActionsToDivider(r.LoopStartPos, en.RewindEnd);
+            en.Rewinding = false;
+        }
+        return;
+    }
+}
+
+void StartPause(PauseClass& pause)
+{
+    EngineState& en = Engine();
+    UnfreezePart();
+    FormPreview(true);
+    if (en.PendingFrom != -1)
+        ComposedDisplay(true);
+    if (Seams().RichTextEnabled)
+        Seams().RichTextEnabled(false);
+    FormTimer& t = EventTimer();
+    switch (pause.PauseMode) {
+    case 0:
+        t.SetEnabled(false);
+        t.SetInterval(CLng(1000.0 * pause.PauseDuration));
+        t.Tag = QStringLiteral("PAUSE");
+        en.EngineBusy = false;
+        t.SetEnabled(true);
+        break;
+    case 1:
+        t.SetEnabled(false);
+        t.Tag = QStringLiteral("PAUSE");
+        FormPreview(true);
+        en.EngineBusy = false;
+        break;
+    case 2: {
+        const float now = TimerSeconds();
+        if (en.PauseClockStart == 0)
+            en.PauseClockStart = now;
+        const float elapsed = now - en.PauseClockStart;
+        t.Tag = QStringLiteral("PAUSE");
+        en.EngineBusy = false;
+        if (elapsed > pause.PauseDuration) {
+            EngineTick();
+        } else {
+            t.SetEnabled(false);
+            t.SetInterval(std::max<int32_t>(1, CLng(1000.0 * (pause.PauseDuration - elapsed))));
+            t.SetEnabled(true);
+        }
+        break;
+    }
+    default:
+        // A mode that names no way to end: nothing is armed; the learner's click or key
+        // (by the pause's type) still ends it.
+        t.SetEnabled(false);
+        t.Tag = QStringLiteral("PAUSE");
+        en.EngineBusy = false;
+        break;
+    }
+    if (Observer().pause)
+        Observer().pause(pause.PauseType);
+}
+
+// Section 1 step 7: nothing is pending at the end of the list.
+void EndOfList()
+{
+    EngineState& en = Engine();
+    switch (en.CurrentList) {
+    case MENUINTERACTION_LIST:
+        ShowMessage(MSG_NOINTERACTION, MB_ICONINFORMATION, MSGT_INFORMATION);
+        End_Lesson();
+        return;
+    case ACTION_LIST:
+        Services::events().processEvents();
+        RefreshLiveLabels(1);
+        en.CurrentList = INTERACTION_LIST;
+        en.CurrentPos = SegmentFirst(INTERACTION_LIST);
+        en.ListEnd = static_cast<int16_t>(en.CurrentPos + SegmentCount(INTERACTION_LIST) - 1);
+        ClearLoopTable();
+        NotifyList();
+        KickEventTimer();
+        return;
+    case INTRODUCTION_LIST:
+        ClearLoopTable();
+        if (en.CurrentType == 2) {
+            FreezeScreen();
+            Remove_List_From_Collection(true, INTRODUCTION_LIST);
+            en.CurrentList = MENUACTION_LIST;
+            Load_Object_List();
+            en.CurrentPos = SegmentFirst(MENUACTION_LIST);
+            en.ListEnd = SegmentLast(MENUACTION_LIST);
+            NotifyList();
+            KickEventTimer();
+        } else {
+            OptionPtr opt = CurrentOption();
+            if (!opt->IsNoClass && !(opt->ListPos == 1 && !opt->StartTime.isEmpty())) {
+                opt->StartTime = ShortTime(Services::clock().now().time());
+                en.OptionStartTime = opt->StartTime;
+            }
+            Get_Next_Entity(0, 0);
+            KickEventTimer();
+        }
+        return;
+    case MENUACTION_LIST:
+        ClearLoopTable();
+        if (Seams().HideNavigationButtons)
+            Seams().HideNavigationButtons(false);
+        en.CurrentList = MENUINTERACTION_LIST;
+        en.CurrentPos = SegmentFirst(MENUINTERACTION_LIST);
+        en.ListEnd = SegmentLast(MENUINTERACTION_LIST);
+        NotifyList();
+        KickEventTimer();
+        return;
+    case RESPONSEACTION_LIST:
+        ClearLoopTable();
+        if (IsElementType(en.CurrentType)) {
+            const LessonPreferences& prefs = Preferences();
+            if (prefs.ExitIf) {
+                double lost = 0;
+                try {
+                    lost = ValueByName(QStringLiteral("RUNTOTAL")).toNumber() -
+                           ValueByName(QStringLiteral("SCORE")).toNumber();
+                } catch (const std::exception&) {
+                }
+                if (lost >= prefs.ExitValue) {
+                    ShowMessage(MSG_FORCEEXITLESSON, MB_ICONEXCLAMATION, MSGT_INFORMATION);
+                    End_Lesson();
+                    return;
+                }
+            }
+            Get_Next_Entity(en.RepeatCode, en.RepeatDividerID);
+        } else if (en.ExitEndShown) {
+            Get_Next_Entity(StepExit, 0);
+        } else {
+            Get_Next_Entity(0, 0);
+            KickEventTimer();
+        }
+        return;
+    case END_LIST:
+        ClearLoopTable();
+        FreezeScreen();
+        Get_Next_Entity(0, 0);
+        return;
+    case INTERACTION_LIST: {
+        if (FlowControlVisible())
+            FlowControlField(FlowCorrect, ValueByName(QStringLiteral("CORRECTANSWER")).toText());
+        if (ElementRecordType() == 9) {
+            RunResponseHandler();
+            en.EngineBusy = false;
+            return;
+        }
+        bool wait = SegmentCount(INTERACTION_LIST) > 0;
+        if (!wait) {
+            for (const ObjectPtr& o : ObjectList().List()) {
+                try {
+                    if (IsButtonObject(*o) && o->Visible()) {
+                        wait = true;
+                        break;
+                    }
+                    if (o->ActionType == KindTXText && o->Visible() && Seams().HyperTextCount &&
+                        Seams().HyperTextCount(*o) > 0) {
+                        wait = true;
+                        break;
+                    }
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        if (wait) {
+            BeginWaitCore();
+            if (en.ScreenFrozen)
+                UnfreezeScreen();
+        } else {
+            RunResponseHandler();
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- seams used above
+
+int ElementRecordType()
+{
+    // The element record's TYPE field; the outline's type stands for it.
+    return Engine().CurrentType;
+}
+
+void RunResponseHandler()
+{
+    EngineState& en = Engine();
+    if (Seams().ResponseHandler) {
+        Seams().ResponseHandler(true);
+        return;
+    }
+    // No responses are judged yet: nothing matches, and the lesson moves on.
+    TimeoutTimer().SetEnabled(false);
+    if (!IsElementType(en.CurrentType))
+        en.CurrentList = RESPONSEACTION_LIST;
+    Get_Next_Entity(0, 0);
+}
+
+// ---------------------------------------------------------------- the loop table
+
+QVector<LoopRecord>& LoopTable() { return g_loops; }
+void ClearLoopTable()
+{
+    g_loops.clear();
+    Engine().CurrentLoop = 0;
+}
+
+void LoopPreScan(int list)
+{
+    try {
+        g_loops.clear();
+        g_loops.append(LoopRecord{}); // index 0
+        if (SegmentCount(list) <= 0) {
+            return;
+        }
+        int open = 0;
+        for (int p = SegmentFirst(list); p <= SegmentLast(list); ++p) {
+            ObjectPtr o = ObjectList().item(p);
+            if (o->ActionType != KindDivider)
+                continue;
+            auto* d = dynamic_cast<DividerClass*>(o.get());
+            if (!d)
+                continue;
+            if (d->LoopStart) {
+                LoopRecord r;
+                r.LoopStartPos = static_cast<int16_t>(p);
+                r.LoopCount = d->LoopTimes;
+                r.LoopTimes = d->LoopTimes;
+                r.LoopType = d->LoopType;
+                r.LoopMode = d->LoopMode;
+                r.LoopDuration = d->LoopDuration;
+                r.Key1 = d->Key1;
+                r.Key2 = d->Key2;
+                r.LoopEndPos = -1;
+                g_loops.append(r);
+                open = static_cast<int>(g_loops.size()) - 1;
+            } else if (d->LoopEnd && g_loops.size() > 1 && open > 0) {
+                g_loops[open].LoopEndPos = static_cast<int16_t>(p);
+                // The record before it becomes the open one.
+                int prev = open - 1;
+                while (prev > 0 && g_loops[prev].LoopEndPos != -1)
+                    --prev;
+                open = prev;
+            }
+        }
+        QVector<LoopRecord> kept;
+        kept.append(LoopRecord{});
+        for (int i = 1; i < g_loops.size(); ++i)
+            if (g_loops[i].LoopEndPos != -1)
+                kept.append(g_loops[i]);
+        for (int i = 1; i < kept.size(); ++i)
+            kept[i].LoopIndex = static_cast<int16_t>(i);
+        g_loops = kept;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("LoopPreScan"), e);
+    }
+}
+
+bool Interrupting_Loop(int source, const QString& key)
+{
+    try {
+        EngineState& en = Engine();
+        if (en.CurrentLoop < 1 || en.CurrentLoop >= g_loops.size())
+            return false;
+        const LoopRecord& r = g_loops[en.CurrentLoop];
+        bool leave = false;
+        if (source == 0)
+            leave = r.LoopType == 1 || r.LoopType == 3;
+        else
+            leave = r.LoopType == 1 || r.LoopType == 2 || (r.LoopType == 4 && (key == r.Key1 || key == r.Key2));
+        if (!leave)
+            return false;
+        en.EngineBusy = true;
+        en.LoopJumpTo = static_cast<int16_t>(r.LoopEndPos + 1);
+        en.CurrentLoop -= 1;
+        en.LoopJumpPending = true;
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Interrupting_Loop"), e);
+        return false;
+    }
+}
+
+int RunningPauseType()
+{
+    const EngineState& en = Engine();
+    if (EventTimer().Tag != u"PAUSE" || en.CurrentPos < 1 || en.CurrentPos > ObjectList().Count())
+        return -1;
+    ObjectPtr o = ObjectList().item(en.CurrentPos);
+    auto* p = dynamic_cast<PauseClass*>(o.get());
+    return p ? p->PauseType : -1;
+}
+
+bool Interrupting_Pause(int source, const QString& key)
+{
+    try {
+        EngineState& en = Engine();
+        if (EventTimer().Tag != u"PAUSE" || en.CurrentPos < 1 || en.CurrentPos > ObjectList().Count())
+            return false;
+        ObjectPtr o = ObjectList().item(en.CurrentPos);
+        auto* p = dynamic_cast<PauseClass*>(o.get());
+        if (!p)
+            return false;
+        const int t = p->PauseType;
+        bool ends = false;
+        if (source == 0)
+            ends = t == 1 || t == 3;
+        else
+            ends = t == 1 || t == 2 || (t == 4 && (key == p->PauseKey1 || key == p->PauseKey2));
+        if (!ends)
+            return false;
+        if (Seams().RichTextEnabled)
+            Seams().RichTextEnabled(true);
+        en.EngineBusy = true;
+        KickEventTimer();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Interrupting_Pause"), e);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- back markers
+
+int FindPreviousDividerPos()
+{
+    try {
+        const EngineState& en = Engine();
+        const int first = SegmentFirst(en.CurrentList);
+        if (SegmentCount(en.CurrentList) <= 0 || first <= 0)
+            return 0;
+        bool passedReal = false;
+        for (int p = en.CurrentPos - 1; p >= first; --p) {
+            ObjectPtr o = ObjectList().item(p);
+            auto* d = dynamic_cast<DividerClass*>(o.get());
+            if (!d || !d->BackMarker)
+                continue;
+            if (d->FakeBackMarker) {
+                if (p == en.CurrentPos - 1)
+                    continue;
+                return p;
+            }
+            if (!passedReal) {
+                passedReal = true;
+                continue;
+            }
+            return p;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("FindPreviousDividerPos"), e);
+        return 0;
+    }
+}
+
+void HideActionsToDivider(int dividerPos, int endPos)
+{
+    try {
+        EngineState& en = Engine();
+        en.MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
+        if (Hooks().SetMaskArray)
+            Hooks().SetMaskArray(dividerPos + 1, endPos, false);
+        for (int p = endPos; p >= dividerPos + 1; --p) {
+            if (p > ObjectList().Count())
+                continue;
+            if (p < en.MaskArray.size() && en.MaskArray[p] == -1)
+                continue;
+            ObjectPtr o = ObjectList().item(p);
+            try {
+                if (o->IsDisplayable) {
+                    if (o->ActionType == KindLabel && Seams().RestoreLabelText)
+                        Seams().RestoreLabelText(*o);
+                    if (Hooks().HideObject)
+                        Hooks().HideObject(p);
+                    if (!o->ChangeAction) {
+                        o->Visible(false);
+                        o->Displayed = 0;
+                    }
+                } else if (o->ActionType == KindVisible) {
+                    if (Hooks().HideObject)
+                        Hooks().HideObject(p);
+                }
+            } catch (const std::exception& e) {
+                LogError(QStringLiteral("HideActionsToDivider"), e);
+            }
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("HideActionsToDivider"), e);
+    }
+}
+
+// ---------------------------------------------------------------- sounds
+
+void Stop_Sound(bool force)
+{
+    try {
+        EngineSeams& s = Seams();
+        if (s.StopClickSound)
+            s.StopClickSound();
+        LessonObject* sound = s.CurrentSound ? s.CurrentSound() : nullptr;
+        if (!sound)
+            return;
+        if (!force && sound->PersistentSound)
+            return;
+        if (s.StopSoundControl)
+            s.StopSoundControl(*sound, 1);
+        if (sound->WaitUntilComplete) {
+            Engine().CurrentPos += 1;
+            KickEventTimer();
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Stop_Sound"), e);
+    }
+}
+
+void Stop_Midi(bool force)
+{
+    Q_UNUSED(force);
+    try {
+        EngineSeams& s = Seams();
+        LessonObject* midi = s.CurrentMidi ? s.CurrentMidi() : nullptr;
+        if (!midi || midi->PersistentSound)
+            return;
+        if (s.StopSoundControl)
+            s.StopSoundControl(*midi, 2);
+        if (midi->WaitUntilComplete) {
+            Engine().CurrentPos += 1;
+            KickEventTimer();
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Stop_Midi"), e);
+    }
+}
+
+// ---------------------------------------------------------------- conditions
+
+bool ConditionSaysDisplay(int position)
+{
+    try {
+        ObjectPtr o = ObjectList().item(position);
+        if (o->Conditions.trimmed().isEmpty())
+            return true;
+        return ConditionTrue(o->Conditions);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("ConditionSaysDisplay"), e);
+        return true;
+    }
+}
+
+bool ConditionSaysDisplayObj(const QString& key)
+{
+    try {
+        ObjectPtr o = ObjectList().item(key);
+        if (o->Conditions.trimmed().isEmpty())
+            return true;
+        return ConditionTrue(o->Conditions);
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("ConditionSaysDisplayObj"), e);
+        return true;
+    }
+}
+
+// ---------------------------------------------------------------- display
+
+float TimerSeconds()
+{
+    return static_cast<float>(SecondsSinceMidnight(Services::clock().now()));
+}
+
+void DisplayObjectAt(int position, bool noEffect)
+{
+    if (Seams().DisplayObject) {
+        Seams().DisplayObject(position, noEffect);
+        return;
+    }
+    Display_Object(position, noEffect);
+}
+
+void BasicDisplayObject(int position, bool noEffect)
+{
+    try {
+        ObjectPtr o = ObjectList().item(position);
+        if (o->ActionType == KindNone)
+            return;
+        if (o->IsDisplayable && !o->ChangeAction) {
+            o->Activate(noEffect);
+            o->Displayed = -1;
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Display_Object Action=") + ObjectList().item(position)->ActionName, e);
+    }
+}
+
+bool ComposedDisplay(bool unfreezeAtEnd)
+{
+    bool shown = true;
+    if (Seams().DisplayComposedObjects)
+        Seams().DisplayComposedObjects(shown, unfreezeAtEnd);
+    else
+        Display_Composed_Objects(shown, TruthValue(unfreezeAtEnd));
+    return shown;
+}
+
+void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd)
+{
+    EngineState& en = Engine();
+    shown = true;
+    if (en.ExitKeyPressed)
+        return;
+    en.ComposedSinceLoad = true;
+    try {
+        if (!en.BackgroundShown) {
+            en.BackgroundShown = true;
+            if (SegmentCount(BACKGROUND_LIST) > 0)
+                for (int p = SegmentFirst(BACKGROUND_LIST); p <= SegmentLast(BACKGROUND_LIST); ++p)
+                    if (ConditionSaysDisplay(p))
+                        BasicDisplayObject(p, false);
+        }
+        if (!en.ForegroundShown) {
+            en.ForegroundShown = true;
+            if (SegmentCount(FOREGROUND_LIST) > 0)
+                for (int p = SegmentFirst(FOREGROUND_LIST); p <= SegmentLast(FOREGROUND_LIST); ++p)
+                    if (ConditionSaysDisplay(p))
+                        BasicDisplayObject(p, false);
+        }
+        const int from = en.PendingFrom;
+        const int to = std::min<int>(en.CurrentPos, ObjectList().Count());
+        for (int p = from; from >= 1 && p <= to; ++p) {
+            ObjectPtr o = ObjectList().item(p);
+            if (en.CurrentList == RESPONSEACTION_LIST && o->ResponseID != -1 && o->ResponseID != en.CurrentResponseID) {
+                if (p == to)
+                    shown = false;
+                continue;
+            }
+            if (!ConditionSaysDisplay(p))
+                continue;
+            if (en.ScreenFrozen)
+                UnfreezeScreen();
+            BasicDisplayObject(p, false);
+            if (Displays().Shown)
+                Displays().Shown(*o);
+        }
+        if (unfreezeAtEnd && en.ScreenFrozen)
+            UnfreezeScreen();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Display_Composed_Objects"), e);
+    }
+    en.PendingFrom = -1;
+}
+
+// ---------------------------------------------------------------- the pass
+
+void List_Handler()
+{
+    EngineState& en = Engine();
+    if (en.EndRequested || en.ExitKeyPressed)
+        return;
+    Guard(kProc, [&] {
+        if (g_loops.isEmpty())
+            LoopPreScan(en.CurrentList);
+    });
+    bool finished = en.CurrentList == RESPONSEACTION_LIST && Preferences().DontShowResponses;
+    while (!finished && en.ListEnd >= 1 && en.CurrentPos <= en.ListEnd) {
+        if (en.ExitKeyPressed)
+            return;
+        if (en.PendingFrom == -1)
+            en.PendingFrom = en.CurrentPos;
+        if (ObjectList().Count() < en.CurrentPos) {
+            en.CurrentPos += 1;
+            continue;
+        }
+        bool composed = false;
+        bool endPass = false;
+        try {
+            ObjectPtr o = ObjectList().item(en.CurrentPos);
+            if (o->ChangeAction)
+                o->AddedBeforeDisplay = TruthValue(!en.ComposedSinceLoad);
+            const bool otherResponse = en.CurrentList == RESPONSEACTION_LIST && o->ResponseID != -1 &&
+                                       o->ResponseID != en.CurrentResponseID;
+            if (!otherResponse && ConditionSaysDisplay(en.CurrentPos)) {
+                switch (o->ActionType) {
+                case KindVariable:
+                    ComposedDisplay(true);
+                    composed = true;
+                    break;
+                case KindImage:
+                case KindLabel:
+                case KindIpix:
+                    if (o->WaitUntilComplete) {
+                        ComposedDisplay(true);
+                        composed = true;
+                    }
+                    break;
+                case KindPause:
+                    if (auto* p = dynamic_cast<PauseClass*>(o.get())) {
+                        StartPause(*p);
+                        return;
+                    }
+                    break;
+                case KindSpecial:
+                    en.JumpTargetID = -1;
+                    ComposedDisplay(true);
+                    composed = true;
+                    if (en.JumpTargetID != -1) {
+                        Get_Next_Entity(StepJump, en.JumpTargetID);
+                        return;
+                    }
+                    break;
+                case KindSound:
+                    if (o->WaitUntilComplete) {
+                        const bool shown = ComposedDisplay(true);
+                        composed = true;
+                        if (shown && !o->FileNotFound)
+                            endPass = true;
+                    }
+                    break;
+                case KindMedia:
+                case KindVideo: {
+                    const bool shown = ComposedDisplay(true);
+                    composed = true;
+                    if (shown && o->WaitUntilComplete && !o->FileNotFound)
+                        endPass = true;
+                    break;
+                }
+                case KindDivider: {
+                    if (PartFrozen())
+                        UnfreezePart();
+                    auto* d = dynamic_cast<DividerClass*>(o.get());
+                    if (d && d->LoopEnd) {
+                        LoopEndRule();
+                    } else {
+                        ComposedDisplay(true);
+                        composed = true;
+                        if (d && d->LoopStart)
+                            LoopStartRule();
+                    }
+                    break;
+                }
+                default: break;
+                }
+            }
+        } catch (const std::exception& e) {
+            LogError(kProc, e);
+        }
+        if (composed && en.LoopJumpPending) {
+            en.LoopJumpPending = false;
+            en.CurrentPos = en.LoopJumpTo;
+            KickEventTimer();
+            return;
+        }
+        if (endPass) {
+            en.EngineBusy = false;
+            return;
+        }
+        en.CurrentPos += 1;
+    }
+    // The list's objects are exhausted.
+    try {
+        en.CurrentPos = en.ListEnd;
+        en.ListEnd = 0;
+        if (en.CurrentPos == -2 && en.CurrentList == INTERACTION_LIST && ElementRecordType() != 9)
+            en.PendingFrom = 0;
+        if (en.PendingFrom != -1) {
+            ComposedDisplay(false);
+            en.PendingFrom = -1;
+            en.ComposedSinceLoad = false;
+            if (en.CurrentList != INTERACTION_LIST && en.CurrentList != MENUINTERACTION_LIST) {
+                KickEventTimer();
+            } else {
+                BeginWait();
+            }
+            return;
+        }
+        EndOfList();
+    } catch (const std::exception& e) {
+        LogError(kProc, e);
+    }
+}
+
+} // namespace sx

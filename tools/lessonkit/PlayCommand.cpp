@@ -1,0 +1,673 @@
+// lessonkit play: the real player on Qt's offscreen platform, driven by a script, with a
+// JSON Lines trace of what happened.
+#include "Commands.h"
+#include "PlayScript.h"
+
+#include "data/Outline.h"
+#include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "data/LessonStore.h"
+#include "engine/EngineSeams.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/ListHandler.h"
+#include "engine/RunLoop.h"
+#include "objects/LessonObject.h"
+#include "platform/Convert.h"
+#include "platform/Services.h"
+#include "shell/Forms.h"
+#include "shell/Messages.h"
+#include "shell/PlayerSettings.h"
+#include "shell/Preferences.h"
+#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
+#include "vars/Variables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSettings>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace lessonkit {
+
+using namespace sx;
+
+namespace {
+
+struct PlayOptions {
+    QString lesson;
+    bool haveArgs = false;
+    QString args;
+    QString script;
+    QString trace;
+    QString shots;
+    QString root;
+    bool haveClipboard = false;
+    QString clipboard;
+    int timeoutSeconds = 120;
+    bool haveSeed = false;
+    double seed = 0;
+    QDateTime now;
+    bool fast = false;
+};
+
+int Usage(const QString& why)
+{
+    QTextStream(stderr) << "lessonkit play: " << why << "\n";
+    return 2;
+}
+
+bool ParseOptions(int argc, char** argv, PlayOptions& o, QString& error)
+{
+    QStringList a;
+    for (int i = 2; i < argc; ++i)
+        a << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < a.size(); ++i) {
+        const QString& k = a[i];
+        auto value = [&](QString& out) {
+            if (i + 1 >= a.size()) {
+                error = k + QStringLiteral(" needs a value");
+                return false;
+            }
+            out = a[++i];
+            return true;
+        };
+        QString v;
+        if (k == u"--args") {
+            if (!value(o.args))
+                return false;
+            o.haveArgs = true;
+        } else if (k == u"--script") {
+            if (!value(o.script))
+                return false;
+        } else if (k == u"--trace") {
+            if (!value(o.trace))
+                return false;
+        } else if (k == u"--shots") {
+            if (!value(o.shots))
+                return false;
+        } else if (k == u"--root") {
+            if (!value(o.root))
+                return false;
+        } else if (k == u"--clipboard") {
+            if (!value(o.clipboard))
+                return false;
+            o.haveClipboard = true;
+        } else if (k == u"--timeout") {
+            if (!value(v))
+                return false;
+            bool ok = false;
+            o.timeoutSeconds = v.toInt(&ok);
+            if (!ok || o.timeoutSeconds <= 0) {
+                error = QStringLiteral("--timeout needs a number of seconds");
+                return false;
+            }
+        } else if (k == u"--seed") {
+            if (!value(v))
+                return false;
+            bool ok = false;
+            o.seed = v.toDouble(&ok);
+            if (!ok) {
+                error = QStringLiteral("--seed needs a number");
+                return false;
+            }
+            o.haveSeed = true;
+        } else if (k == u"--now") {
+            if (!value(v))
+                return false;
+            o.now = QDateTime::fromString(v, Qt::ISODate);
+            if (!o.now.isValid()) {
+                error = QStringLiteral("--now needs an ISO date and time");
+                return false;
+            }
+        } else if (k == u"--fast") {
+            o.fast = true;
+        } else if (k.startsWith(u"--")) {
+            error = QStringLiteral("unknown option ") + k;
+            return false;
+        } else if (o.lesson.isEmpty()) {
+            o.lesson = k;
+        } else {
+            error = QStringLiteral("more than one lesson given");
+            return false;
+        }
+    }
+    if (o.haveArgs && !o.lesson.isEmpty()) {
+        error = QStringLiteral("give either LESSON or --args");
+        return false;
+    }
+    return true;
+}
+
+// The folders of --root, through the per-user settings store that the player reads.
+bool PrepareRoot(const QString& rootIn)
+{
+    QDir().mkpath(rootIn);
+    const QString root = QDir(rootIn).absolutePath() + u'/';
+    for (const char* sub : {"", "SYSTEM/", "DEVELOP/", "TEMP/", "DATA/", "CONFIG/"})
+        if (!QDir().mkpath(root + QString::fromLatin1(sub)))
+            return false;
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("CONFIG")).toLocal8Bit());
+    return true;
+}
+
+void WriteRootSettings(const QString& rootIn)
+{
+    const QString root = QDir(rootIn).absolutePath() + u'/';
+    QSettings store(QStringLiteral("SORVEX32"), QStringLiteral("LRK"));
+    store.beginGroup(QStringLiteral("Paths"));
+    store.setValue(QStringLiteral("SorvexPath"), root);
+    store.setValue(QStringLiteral("SystemPath"), root + QStringLiteral("SYSTEM/"));
+    store.setValue(QStringLiteral("ProjectPath"), root + QStringLiteral("DEVELOP/"));
+    store.setValue(QStringLiteral("TempPath"), root + QStringLiteral("TEMP/"));
+    store.setValue(QStringLiteral("DataPath"), root + QStringLiteral("DATA/"));
+    store.endGroup();
+    store.sync();
+}
+
+class TraceWriter {
+public:
+    bool open(const QString& path)
+    {
+        if (path.isEmpty() || path == u"-") {
+            file_.open(stdout, QIODevice::WriteOnly);
+            return true;
+        }
+        file_.setFileName(path);
+        return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    void write(const QString& ev, QJsonObject o)
+    {
+        QJsonObject line;
+        line.insert(QStringLiteral("ev"), ev);
+        line.insert(QStringLiteral("t"), static_cast<qint64>(wall_.elapsed()));
+        // The player's own clock (virtual with --fast).
+        line.insert(QStringLiteral("clock"), static_cast<qint64>(sx::Services::clock().elapsedMs()));
+        for (auto it = o.begin(); it != o.end(); ++it)
+            line.insert(it.key(), it.value());
+        file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
+        file_.write("\n");
+        file_.flush();
+    }
+    void start() { wall_.start(); }
+
+private:
+    QFile file_;
+    QElapsedTimer wall_;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the session
+
+class PlaySession {
+public:
+    PlayOptions opt;
+    TraceWriter trace;
+    Script script;
+    int nextCommand = 0;
+    bool ended = false;
+    bool started = false;
+    bool endTraced = false;
+    bool engineEnding = false;
+    int exitStatus = 0;
+    bool commandRunning = false;
+    QSet<int32_t> shownIds;
+    QJsonObject varsAtEnd;
+    bool varsTaken = false;
+    QTimer* poll = nullptr;
+    VirtualTimers* virtualTimers = nullptr;
+    QList<MsgAnswer> boxAnswers;
+
+    void Trace(const QString& ev, const QJsonObject& o = {}) { trace.write(ev, o); }
+
+    void TakeVars()
+    {
+        if (varsTaken)
+            return;
+        varsTaken = true;
+        QJsonObject values;
+        try {
+            for (const VariableClass& v : VariableList()) {
+                QString text;
+                try {
+                    text = ValueByID(v.ID).toText();
+                } catch (const std::exception&) {
+                }
+                values.insert(v.Name, text);
+            }
+        } catch (const std::exception&) {
+        }
+        varsAtEnd = values;
+    }
+
+    void Finish(bool completed, int status)
+    {
+        if (endTraced)
+            return;
+        DiffShown();
+        TakeVars();
+        Trace(QStringLiteral("vars"), {{QStringLiteral("values"), varsAtEnd}});
+        Trace(QStringLiteral("end"), {{QStringLiteral("completed"), completed}});
+        endTraced = true;
+        ended = true;
+        exitStatus = status;
+        StopEngineTimers();
+        QCoreApplication::exit(status);
+    }
+
+    // Objects shown since the last look, and those gone from view.
+    void DiffShown()
+    {
+        QSet<int32_t> now;
+        for (const ObjectPtr& o : ObjectList().List()) {
+            try {
+                if (o->IsDisplayable && !o->ChangeAction && o->Visible())
+                    now.insert(o->ID);
+            } catch (const std::exception&) {
+            }
+        }
+        for (const ObjectPtr& o : ObjectList().List())
+            if (now.contains(o->ID) && !shownIds.contains(o->ID))
+                TraceShow(*o);
+        for (int32_t id : shownIds)
+            if (!now.contains(id))
+                Trace(QStringLiteral("hide"), {{QStringLiteral("id"), static_cast<qint64>(id)}});
+        shownIds = now;
+    }
+
+    void TraceShow(const LessonObject& o)
+    {
+        Trace(QStringLiteral("show"), {{QStringLiteral("id"), static_cast<qint64>(o.ID)},
+                                       {QStringLiteral("kind"), o.ActionType},
+                                       {QStringLiteral("name"), o.ActionName}});
+    }
+
+    // The lesson waits for the learner (or has ended).
+    bool LessonWaits() const
+    {
+        if (ended)
+            return true;
+        const EngineState& en = Engine();
+        if (en.EndRequested)
+            return false;
+        if (en.EngineBusy)
+            return false;
+        if (en.ButtonsLive)
+            return true;
+        const int pt = RunningPauseType();
+        if (pt >= 1 && pt <= 4)
+            return true;
+        if (en.CurrentLoop >= 1 && en.CurrentLoop < LoopTable().size()) {
+            const int lt = LoopTable()[en.CurrentLoop].LoopType;
+            if (lt >= 1 && lt <= 4)
+                return true;
+        }
+        return false;
+    }
+
+    // Runs script commands while they may run. Returns true when a command ran.
+    bool Drive()
+    {
+        if (commandRunning || ended)
+            return false;
+        bool ran = false;
+        while (nextCommand < script.commands.size() && !ended) {
+            const ScriptCommand& c = script.commands[nextCommand];
+            const bool needsWait = c.waitsForLesson && !c.immediate;
+            if (needsWait && !LessonWaits())
+                break;
+            ++nextCommand;
+            commandRunning = true;
+            RunCommand(c);
+            commandRunning = false;
+            ran = true;
+            if (c.name == u"wait" && !opt.fast)
+                break; // the rest follows when the real wait is over
+        }
+        return ran;
+    }
+
+    QPoint TargetPoint(const ScriptTarget& t, bool& ok)
+    {
+        ok = true;
+        if (t.kind == ScriptTarget::Point)
+            return t.point;
+        ObjectPtr found;
+        for (const ObjectPtr& o : ObjectList().List()) {
+            if ((t.kind == ScriptTarget::Id && o->ID == t.id) ||
+                (t.kind == ScriptTarget::Name && o->ActionName == t.name)) {
+                found = o;
+                break;
+            }
+        }
+        if (!found) {
+            ok = false;
+            return {};
+        }
+        try {
+            const double x = (found->oLeft() + found->oWidth() / 2.0) / TwipsPerPixel;
+            const double y = (found->oTop() + found->oHeight() / 2.0) / TwipsPerPixel;
+            return QPoint(static_cast<int>(x), static_cast<int>(y));
+        } catch (const std::exception&) {
+            ok = false;
+            return {};
+        }
+    }
+
+    void ScriptError(const ScriptCommand& c, const QString& why)
+    {
+        Trace(QStringLiteral("error"), {{QStringLiteral("proc"), QStringLiteral("script")},
+                                        {QStringLiteral("no"), c.line},
+                                        {QStringLiteral("desc"), why}});
+    }
+
+    void RunCommand(const ScriptCommand& c)
+    {
+        if (c.name == u"box") {
+            boxAnswers.append(c.answer);
+            return;
+        }
+        Trace(QStringLiteral("input"), {{QStringLiteral("cmd"), c.text}});
+        if (c.name == u"wait") {
+            if (opt.fast && virtualTimers) {
+                virtualTimers->advance(c.ms);
+            } else {
+                commandRunning = true;
+                QTimer::singleShot(c.ms, [this] {
+                    commandRunning = false;
+                    Kick();
+                });
+            }
+            return;
+        }
+        if (c.name == u"shot") {
+            if (!opt.shots.isEmpty() && Forms().lesson) {
+                QDir().mkpath(opt.shots);
+                Forms().lesson->grab().save(QDir(opt.shots).filePath(c.arg + QStringLiteral(".png")), "PNG");
+            }
+            return;
+        }
+        QWidget* w = Forms().lesson;
+        if (c.name == u"key") {
+            DeliverKey(w, c);
+            return;
+        }
+        if (c.name == u"type") {
+            DeliverText(w, c.arg);
+            return;
+        }
+        bool ok = true;
+        const QPoint p = TargetPoint(c.target, ok);
+        if (!ok) {
+            ScriptError(c, QStringLiteral("no object for ") + c.targetText);
+            return;
+        }
+        QPoint p2;
+        if (c.name == u"drag") {
+            p2 = TargetPoint(c.target2, ok);
+            if (!ok) {
+                ScriptError(c, QStringLiteral("no object for ") + c.target2Text);
+                return;
+            }
+        }
+        DeliverMouse(w, c, p, p2);
+    }
+
+    void DeliverMouse(QWidget* w, const ScriptCommand& c, QPoint p, QPoint p2);
+    void DeliverKey(QWidget* w, const ScriptCommand& c);
+    void DeliverText(QWidget* w, const QString& text);
+
+    void Kick()
+    {
+        if (virtualTimers)
+            virtualTimers->poke();
+        QTimer::singleShot(0, [this] { AfterActivity(); });
+    }
+
+    void AfterActivity()
+    {
+        if (ended)
+            return;
+        DiffShown();
+        Drive();
+    }
+};
+
+void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p2);
+void DeliverKeyEvents(QWidget* window, const QString& keyText);
+void DeliverTextEvents(QWidget* window, const QString& text);
+
+void PlaySession::DeliverMouse(QWidget* w, const ScriptCommand& c, QPoint p, QPoint p2)
+{
+    DeliverMouseEvents(w, c.name, p, p2);
+    if (c.name == u"hover" && c.ms > 0) {
+        if (opt.fast && virtualTimers) {
+            virtualTimers->advance(c.ms);
+        } else {
+            commandRunning = true;
+            QTimer::singleShot(c.ms, [this] {
+                commandRunning = false;
+                Kick();
+            });
+        }
+    }
+}
+
+void PlaySession::DeliverKey(QWidget* w, const ScriptCommand& c) { DeliverKeyEvents(w, c.arg); }
+void PlaySession::DeliverText(QWidget* w, const QString& text) { DeliverTextEvents(w, text); }
+
+namespace {
+PlaySession* g_session = nullptr;
+
+// Message boxes: answered from the script's queue, traced.
+class ScriptMessages : public MessagePresenter {
+public:
+    MsgAnswer show(const QString& text, const QString& title, MsgButtons buttons, MsgIcon) override
+    {
+        PlaySession* s = g_session;
+        MsgAnswer a = MsgAnswer::Ok;
+        const bool hasOk = buttons == MsgButtons::Ok || buttons == MsgButtons::OkCancel;
+        if (s && !s->boxAnswers.isEmpty())
+            a = s->boxAnswers.takeFirst();
+        else if (!hasOk)
+            a = MsgAnswer::No;
+        if (s) {
+            QJsonValue no = QJsonValue::Null;
+            for (int n = 1; n <= 21; ++n) {
+                if (ComposeMessage(n, MessageTitle(0)).text == text) {
+                    no = n;
+                    break;
+                }
+            }
+            QString answer;
+            switch (a) {
+            case MsgAnswer::Ok: answer = QStringLiteral("ok"); break;
+            case MsgAnswer::Cancel: answer = QStringLiteral("cancel"); break;
+            case MsgAnswer::Yes: answer = QStringLiteral("yes"); break;
+            case MsgAnswer::No: answer = QStringLiteral("no"); break;
+            }
+            s->Trace(QStringLiteral("message"), {{QStringLiteral("no"), no},
+                                                  {QStringLiteral("text"), text},
+                                                  {QStringLiteral("title"), title},
+                                                  {QStringLiteral("answer"), answer}});
+        }
+        return a;
+    }
+};
+
+class PlayExit : public ProgramExit {
+public:
+    void exit(int) override
+    {
+        if (g_session)
+            g_session->Finish(g_session->engineEnding, 0);
+        else
+            QCoreApplication::exit(0);
+    }
+};
+
+} // namespace
+
+int Play(int argc, char** argv)
+{
+    PlaySession session;
+    PlayOptions& o = session.opt;
+    QString error;
+    if (!ParseOptions(argc, argv, o, error))
+        return Usage(error);
+    if (!o.script.isEmpty()) {
+        QFile f(o.script);
+        if (!f.open(QIODevice::ReadOnly))
+            return Usage(QStringLiteral("cannot read the script ") + o.script);
+        if (!ParseScript(QString::fromUtf8(f.readAll()), session.script, error))
+            return Usage(o.script + QStringLiteral(": ") + error);
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!o.root.isEmpty() && !PrepareRoot(o.root))
+        return Usage(QStringLiteral("cannot make the folders under ") + o.root);
+
+    int fakeArgc = 1;
+    char* fakeArgv[] = {argv[0], nullptr};
+    QApplication app(fakeArgc, fakeArgv);
+    QApplication::setApplicationName(QStringLiteral("parser"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (!o.root.isEmpty())
+        WriteRootSettings(o.root);
+    if (!session.trace.open(o.trace))
+        return Usage(QStringLiteral("cannot write the trace ") + o.trace);
+    session.trace.start();
+    g_session = &session;
+
+    // Services: the script answers message boxes; the end is recorded; the clock.
+    Services::setMessages(std::make_unique<ScriptMessages>());
+    Services::setProgramExit(std::make_unique<PlayExit>());
+    const QDateTime start = o.now.isValid() ? o.now : QDateTime::currentDateTime();
+    if (o.fast) {
+        Services::UseVirtualTime(start);
+        session.virtualTimers = dynamic_cast<VirtualTimers*>(&Services::timers());
+        session.virtualTimers->setBeforeJump([&session] {
+            // The script acts first when the lesson waits for it.
+            if (session.nextCommand < session.script.commands.size() && session.LessonWaits() &&
+                !session.commandRunning) {
+                QTimer::singleShot(0, [&session] { session.AfterActivity(); });
+                return true;
+            }
+            return false;
+        });
+    } else if (o.now.isValid()) {
+        Services::setClock(std::make_unique<OffsetClock>(o.now));
+    }
+
+    // The trace's listeners.
+    const int logHandle = AddLogListener([&session](const LogEvent& e) {
+        if (e.kind == LogEvent::Error)
+            session.Trace(QStringLiteral("error"), {{QStringLiteral("proc"), e.proc},
+                                                    {QStringLiteral("no"), e.number},
+                                                    {QStringLiteral("desc"), e.text}});
+        else
+            session.Trace(QStringLiteral("quality"), {{QStringLiteral("text"), e.text}});
+    });
+    EngineObserver& ob = Observer();
+    ob.step = [&session](int code) {
+        if (!session.started) {
+            session.started = true;
+            session.Trace(QStringLiteral("start"), {{QStringLiteral("lesson"), Settings().LessonName},
+                                                    {QStringLiteral("user"), Settings().RunUser}});
+        }
+        session.DiffShown();
+        session.Trace(QStringLiteral("step"), {{QStringLiteral("code"), code}});
+    };
+    ob.entity = [&session](int pos, int32_t id, int type) {
+        QString caption;
+        try {
+            caption = Outline().caption(pos);
+        } catch (const std::exception&) {
+        }
+        session.DiffShown();
+        session.Trace(QStringLiteral("entity"), {{QStringLiteral("pos"), pos},
+                                                 {QStringLiteral("id"), static_cast<qint64>(id)},
+                                                 {QStringLiteral("type"), type},
+                                                 {QStringLiteral("caption"), caption}});
+    };
+    ob.list = [&session](int list) {
+        session.Trace(QStringLiteral("list"), {{QStringLiteral("list"), list}});
+    };
+    ob.wait = [&session](int list) {
+        session.DiffShown();
+        session.Trace(QStringLiteral("wait"), {{QStringLiteral("list"), list}});
+        session.Kick();
+    };
+    ob.pause = [&session](int type) {
+        session.DiffShown();
+        session.Trace(QStringLiteral("pause"), {{QStringLiteral("type"), type},
+                                                {QStringLiteral("interval"), EventTimer().Interval()},
+                                                {QStringLiteral("armed"), EventTimer().Enabled()}});
+        session.Kick();
+    };
+    ob.tick = [&session] { session.Kick(); };
+    // The variables are read before the end empties their table.
+    auto oldEnding = Shell().markEngineEnding;
+    Shell().markEngineEnding = [&session, oldEnding] {
+        session.engineEnding = true;
+        session.DiffShown();
+        session.TakeVars();
+        if (oldEnding)
+            oldEnding();
+    };
+
+    try {
+        if (o.haveSeed)
+            Services::random().seed(o.seed);
+        else
+            Services::random().seed(SecondsSinceMidnight(Services::clock().now()));
+        CreateForms();
+        EncryptionEngineClass::SetBypass(true);
+        Forms().back->show();
+        Forms().back->setEnabled(false);
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "lessonkit play: " << e.what() << "\n";
+        return 1;
+    }
+    Settings().CommandLine = o.haveArgs ? o.args : o.lesson;
+    const QString clipboard = o.haveClipboard ? o.clipboard : QString();
+
+    QTimer wall;
+    wall.setSingleShot(true);
+    QObject::connect(&wall, &QTimer::timeout, [&session] {
+        if (!session.ended)
+            session.Finish(false, 3);
+    });
+    wall.start(o.timeoutSeconds * 1000);
+
+    session.poll = new QTimer(&app);
+    QObject::connect(session.poll, &QTimer::timeout, [&session] { session.AfterActivity(); });
+    session.poll->start(o.fast ? 50 : 10);
+
+    QTimer::singleShot(0, &app, [&session, clipboard] {
+        Load_Form(clipboard);
+        if (Settings().ProgramEnded && !session.ended)
+            session.Finish(false, 0);
+        session.Kick();
+    });
+    int rc = app.exec();
+    if (session.ended)
+        rc = session.exitStatus;
+    RemoveLogListener(logHandle);
+    Observer() = EngineObserver{};
+    g_session = nullptr;
+    return rc;
+}
+
+} // namespace lessonkit

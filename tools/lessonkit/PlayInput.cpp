@@ -1,0 +1,97 @@
+// The script's mouse and key input, delivered to the lesson window's widgets as real
+// events. Until the lesson window has its own input handling, a click or key is also
+// offered to a running pause or loop that the learner may end.
+#include "PlayScript.h"
+
+#include "engine/ListHandler.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace lessonkit {
+
+class PlaySession;
+
+namespace {
+
+QWidget* WidgetAt(QWidget* window, QPoint p, QPoint& local)
+{
+    QWidget* w = window ? window->childAt(p) : nullptr;
+    if (!w)
+        w = window;
+    local = w && window ? w->mapFrom(window, p) : p;
+    return w;
+}
+
+void SendMouse(QWidget* window, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QPoint local;
+    QWidget* w = WidgetAt(window, p, local);
+    if (!w)
+        return;
+    QMouseEvent e(type, QPointF(local), QPointF(window->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p2)
+{
+    if (!window)
+        return;
+    if (name == u"hover") {
+        SendMouse(window, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        return;
+    }
+    const Qt::MouseButton b = name == u"rclick" ? Qt::RightButton : Qt::LeftButton;
+    SendMouse(window, QEvent::MouseButtonPress, p, b, b);
+    if (name == u"drag") {
+        for (int i = 1; i <= 8; ++i) {
+            const QPoint q = p + (p2 - p) * i / 8;
+            SendMouse(window, QEvent::MouseMove, q, Qt::NoButton, b);
+        }
+        SendMouse(window, QEvent::MouseButtonRelease, p2, b, Qt::NoButton);
+        return;
+    }
+    SendMouse(window, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    if (name == u"dblclick") {
+        SendMouse(window, QEvent::MouseButtonDblClick, p, b, b);
+        SendMouse(window, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+    if (!sx::Interrupting_Pause(0, QString()))
+        sx::Interrupting_Loop(0, QString());
+}
+
+void DeliverKeyEvents(QWidget* window, const QString& keyText)
+{
+    const QKeySequence seq = QKeySequence::fromString(keyText, QKeySequence::PortableText);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    if (target && !seq.isEmpty()) {
+        const QKeyCombination kc = seq[0];
+        const QString text = keyText.size() == 1 ? keyText : QString();
+        QKeyEvent press(QEvent::KeyPress, kc.key(), kc.keyboardModifiers(), text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, kc.key(), kc.keyboardModifiers(), text);
+        QApplication::sendEvent(target, &release);
+    }
+    if (!sx::Interrupting_Pause(1, keyText))
+        sx::Interrupting_Loop(1, keyText);
+}
+
+void DeliverTextEvents(QWidget* window, const QString& text)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    if (!target)
+        return;
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &release);
+    }
+}
+
+} // namespace lessonkit
