@@ -39,7 +39,7 @@ protected:
     {
         CloseAllForms();
         CloseLessonStore();
-        SetVarsHooks(VarsHooks{});
+        MutableVariableHooks() = VarsHooks{};
         QApplication::processEvents();
         ShellTest::TearDown();
     }

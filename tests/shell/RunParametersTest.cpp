@@ -270,7 +270,7 @@ TEST_F(ShellTest, ResultLinesAppendedInOneBlock)
     WriteLearnerResults(false);
     WriteLearnerResults(true);
     EXPECT_TRUE(sxtest::ReadFile(win).endsWith("14\r\n20\r\n70\r\nP\r\n13:55\r\n14:07\r\n14\r\n20\r\n70\r\nN\r\n"));
-    SetVarsHooks(VarsHooks{});
+    MutableVariableHooks() = VarsHooks{};
     Services::setClock(std::make_unique<SystemClock>());
 }
 
