@@ -272,7 +272,8 @@ public:
         QSet<int32_t> now;
         for (const ObjectPtr& o : ObjectList().List()) {
             try {
-                if (o->IsDisplayable && !o->ChangeAction && o->Visible())
+                // Displayed by the display step and not taken back since.
+                if (!o->ChangeAction && o->Displayed)
                     now.insert(o->ID);
             } catch (const std::exception&) {
             }
