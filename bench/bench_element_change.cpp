@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,9 +36,13 @@ namespace {
 
 QJsonArray Record(const char* header, int id)
 {
-    return QJsonArray{"[STARTOFOBJECT]", header, "PropertyString=", QString("ActionName=O%1").arg(id), "Reference=",
-                      "PersistentBackground=False", "PersistentForeground=False", QString("ObjectID=%1").arg(id),
-                      "ChangeAction=False", "[ENDOFOBJECT]"};
+    QJsonArray r{"[STARTOFOBJECT]", header, "PropertyString=", QString("ActionName=O%1").arg(id), "Reference=",
+                 "PersistentBackground=False", "PersistentForeground=False", QString("ObjectID=%1").arg(id),
+                 "ChangeAction=False"};
+    if (QByteArray(header) == "[IMAGEOBJECT]")
+        r.append("FileName=PIC.PNG     PIC.PNG");
+    r.append("[ENDOFOBJECT]");
+    return r;
 }
 
 QString BuildLesson(const QString& dir, int elements)
@@ -59,6 +64,10 @@ QString BuildLesson(const QString& dir, int elements)
                        {"tables", QJsonObject{{"Lesson", QJsonArray{QJsonObject{{"ID#", 0}, {"Type", "1"}, {"Name", "L"}},
                                                                     QJsonObject{{"ID#", 1}, {"Type", "3"}, {"Name", "Opt"}}}},
                                               {"Elements", rows}}}};
+    QImage pic(64, 48, QImage::Format_RGB32);
+    pic.fill(Qt::darkCyan);
+    pic.save(dir + "/pic.png");
+    lesson.insert("files", QJsonObject{{"PIC.PNG", "pic.png"}});
     const QString src = dir + "/" + name + ".json";
     QFile f(src);
     f.open(QIODevice::WriteOnly);

@@ -1,3 +1,4 @@
+#include "display/Units.h"
 #include "shell/Forms.h"
 
 #include "objects/controls/ControlRegistry.h"
@@ -141,8 +142,8 @@ void CreateForms()
     }
 }
 
-int ScreenWidthTwips() { return ScreenRect().width() * TwipsPerPixel; }
-int ScreenHeightTwips() { return ScreenRect().height() * TwipsPerPixel; }
+int ScreenWidthTwips() { return ScreenRect().width() * TwipsPerPixel(); }
+int ScreenHeightTwips() { return ScreenRect().height() * TwipsPerPixel(); }
 
 // TwipsToPixels (declared in Forms.h) is the display units' one (display/Units.cpp).
 
@@ -152,8 +153,8 @@ void SizeForm()
     if (!f.back || !f.lesson)
         return;
     const LessonPreferences& p = Preferences();
-    const double backW = f.back->width() * double(TwipsPerPixel);
-    const double backH = f.back->height() * double(TwipsPerPixel);
+    const double backW = f.back->width() * double(TwipsPerPixel());
+    const double backH = f.back->height() * double(TwipsPerPixel());
     const double left = backW / 2 - p.WidthTwips / 2.0;
     const double top = backH / 2 - p.HeightTwips / 2.0;
     f.lesson->setGeometry(f.back->x() + TwipsToPixels(left), f.back->y() + TwipsToPixels(top),

@@ -1,3 +1,6 @@
+#include "display/Units.h"
+
+#include <cmath>
 #include "shell/Preferences.h"
 
 #include "data/LessonStore.h"
@@ -35,7 +38,7 @@ int16_t PrefInt16(const QString& text)
 
 int32_t PrefSizeToTwips(int16_t value)
 {
-    return value < 3000 ? static_cast<int32_t>(value) * TwipsPerPixel : value;
+    return value < 3000 ? static_cast<int32_t>(std::lround(value * TwipsPerPixel())) : value;
 }
 
 LessonPreferences ReadLessonPreferences(const PreferenceReader& get)

@@ -9,9 +9,6 @@
 
 namespace sx {
 
-// Twips per pixel of the lesson window (96 pixels to the inch, 1440 twips to the inch).
-constexpr int TwipsPerPixel = 15;
-
 struct LessonPreferences {
     bool Results = false;
     bool Statistics = false;

@@ -2,6 +2,8 @@
 // clock and exit status.
 #include "engine/LessonFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace enginetest;
@@ -146,4 +148,29 @@ TEST_F(PlayTest, NowSetsThePlayersClock)
     EXPECT_EQ(values.value("YEAR").toString(), "2026");
     EXPECT_EQ(values.value("DAY").toString(), "13");
     EXPECT_TRUE(values.value("TIME").toString().startsWith("23:59")) << values.value("TIME").toString().toStdString();
+}
+
+TEST_F(PlayTest, ShownAndHiddenObjectsAreTracedInOrder)
+{
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QDir().mkpath(root + "src");
+    ASSERT_TRUE(red.save(root + "src/pic.png"));
+    const QStringList file{"FileName=PIC.PNG     PIC.PNG"};
+    QJsonObject lesson = LessonJson("PSHOW", {
+        {0, "Root", 0, 1},
+        {1, "Opt", 10, 3},
+        {2, "A", 100, 9, Image(101, "First", file)},
+        {2, "B", 200, 9, Image(201, "Second", file)},
+    });
+    lesson.insert("files", QJsonObject{{"PIC.PNG", "pic.png"}});
+    const PlayResult r = Play({Build(lesson)});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.Summary({"entity", "show", "hide"}),
+              QStringList({"entity:10", "entity:100", "show:101", "hide:101", "entity:200", "show:201", "hide:201",
+                           "entity:10"}));
+    const auto shows = r.Of("show");
+    ASSERT_EQ(shows.size(), 2);
+    EXPECT_EQ(shows[0].num("kind"), 0);
+    EXPECT_EQ(shows[0].o.value("name").toString(), "First");
 }

@@ -1,5 +1,6 @@
 // lessonkit play: the real player on Qt's offscreen platform, driven by a script, with a
 // JSON Lines trace of what happened.
+#include "display/Units.h"
 #include "Commands.h"
 #include "PlayScript.h"
 
@@ -272,7 +273,8 @@ public:
         QSet<int32_t> now;
         for (const ObjectPtr& o : ObjectList().List()) {
             try {
-                if (o->IsDisplayable && !o->ChangeAction && o->Visible())
+                // Displayed by the display step and not taken back since.
+                if (!o->ChangeAction && o->Displayed)
                     now.insert(o->ID);
             } catch (const std::exception&) {
             }
@@ -356,8 +358,8 @@ public:
             return {};
         }
         try {
-            const double x = (found->oLeft() + found->oWidth() / 2.0) / TwipsPerPixel;
-            const double y = (found->oTop() + found->oHeight() / 2.0) / TwipsPerPixel;
+            const double x = (found->oLeft() + found->oWidth() / 2.0) / TwipsPerPixel();
+            const double y = (found->oTop() + found->oHeight() / 2.0) / TwipsPerPixel();
             return QPoint(static_cast<int>(x), static_cast<int>(y));
         } catch (const std::exception&) {
             ok = false;

@@ -14,7 +14,11 @@ int Usage()
     QTextStream(stderr) << "usage: lessonkit build SRC.json OUTDIR\n"
                            "       lessonkit pack SRC.json OUT.zip\n"
                            "       lessonkit dump LESSON.svx\n"
-                           "       lessonkit play [LESSON] [options]\n";
+                           "       lessonkit play [LESSON] [--args TEXT] [--script FILE] [--trace FILE]\n"
+                           "                      [--shots DIR] [--root DIR] [--clipboard TEXT] [--timeout SECONDS]\n"
+                           "                      [--seed N] [--now DATETIME] [--fast]\n"
+                           "         --fast: the player's clock is virtual and jumps to the next timer when\n"
+                           "                 the lesson has nothing else to do (pauses take no wall time)\n";
     return 2;
 }
 
