@@ -174,3 +174,23 @@ TEST_F(PlayTest, ShownAndHiddenObjectsAreTracedInOrder)
     EXPECT_EQ(shows[0].num("kind"), 0);
     EXPECT_EQ(shows[0].o.value("name").toString(), "First");
 }
+
+TEST_F(PlayTest, WaitLetsTimePassBeforeTheNextCommandOnRealAndVirtualTime)
+{
+    // A pause nobody can end holds the lesson while the script waits and then clicks.
+    const QString svx = Build(Linear("PWAIT", Concat({Image(201), Pause(202, 1, 0, 1)})));
+    for (const char* mode : {"--real", "--fast"}) {
+        QStringList args{svx};
+        if (QString::fromLatin1(mode) == "--real")
+            args << "--real";
+        const PlayResult r = Play(args, "wait 700\nhover @Bg 300\nclick @Bg\n");
+        ASSERT_EQ(r.status, 0) << mode << r.err.constData();
+        const auto inputs = r.Of("input");
+        ASSERT_EQ(inputs.size(), 3) << mode;
+        const qint64 wait = inputs[0].o.value("clock").toInteger();
+        const qint64 hover = inputs[1].o.value("clock").toInteger();
+        const qint64 click = inputs[2].o.value("clock").toInteger();
+        EXPECT_GE(hover - wait, 700) << mode;
+        EXPECT_GE(click - hover, 300) << mode;
+    }
+}

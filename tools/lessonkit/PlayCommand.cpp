@@ -223,6 +223,7 @@ public:
     bool engineEnding = false;
     int exitStatus = 0;
     bool commandRunning = false;
+    bool realWaitStarted = false; // a wait or hover started a real-time timer
     QSet<int32_t> shownIds;
     QJsonObject varsAtEnd;
     bool varsTaken = false;
@@ -332,10 +333,13 @@ public:
             ++nextCommand;
             commandRunning = true;
             RunCommand(c);
-            commandRunning = false;
             ran = true;
-            if (c.name == u"wait" && !opt.fast)
-                break; // the rest follows when the real wait is over
+            if (realWaitStarted) {
+                // The rest follows when the real wait is over: its timer clears the flag.
+                realWaitStarted = false;
+                break;
+            }
+            commandRunning = false;
         }
         return ran;
     }
@@ -386,6 +390,7 @@ public:
                 virtualTimers->advance(c.ms);
             } else {
                 commandRunning = true;
+                realWaitStarted = true;
                 QTimer::singleShot(c.ms, [this] {
                     commandRunning = false;
                     Kick();
@@ -458,6 +463,7 @@ void PlaySession::DeliverMouse(QWidget* w, const ScriptCommand& c, QPoint p, QPo
             virtualTimers->advance(c.ms);
         } else {
             commandRunning = true;
+            realWaitStarted = true;
             QTimer::singleShot(c.ms, [this] {
                 commandRunning = false;
                 Kick();
