@@ -61,7 +61,7 @@ bool HasPropertyString(const QString& body)
     return !ReadKey(body, QStringLiteral("PropertyString=")).trimmed().isEmpty();
 }
 
-void ReadPictureColumns(HostedControl& c, const QString& ps)
+void ReadBorderEffectColumns(HostedControl& c, const QString& ps)
 {
     auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
     auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
@@ -82,6 +82,13 @@ void ReadPictureColumns(HostedControl& c, const QString& ps)
     i16("MDelay", 72, 3);
     i16("MEffect", 75, 3);
     i16("MGrain", 78, 3);
+}
+
+void ReadPictureColumns(HostedControl& c, const QString& ps)
+{
+    auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
+    auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
+    ReadBorderEffectColumns(c, ps);
     i16("Palette", 81, 1);
     i16("ShowDithered", 82, 1);
     i16("ShowFlipped", 83, 2);

@@ -47,6 +47,8 @@ class HostedControl;
 // effects, palette and show switches, transparency, place and size, back colour),
 // written into the control in their order. Blank or non-numeric fields throw.
 void ReadPictureColumns(HostedControl& control, const QString& ps);
+// Columns 1 to 80, shared by pictures and labels: bevels, border and the effect settings.
+void ReadBorderEffectColumns(HostedControl& control, const QString& ps);
 // Whether a record holds a non-blank "PropertyString=" value. Records without one keep
 // the control's settings (hand-made records); a value with a broken field fails.
 bool HasPropertyString(const QString& body);

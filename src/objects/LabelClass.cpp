@@ -92,23 +92,7 @@ void LabelClass::Read_String(QString& actionstr)
         SpecialType = DefaultedInt16(ps, 314, 2);
         if (SpecialType != 0)
             ToolTipHideType = DefaultedInt16(ps, 316, 2);
-        i32("BInnerColor1", 1, 10);
-        i32("BInnerColor2", 11, 10);
-        i16("BInnerStyle", 21, 1);
-        i16("BInnerWidth", 22, 3);
-        i32("BorderColor", 25, 10);
-        i16("BorderWidth", 35, 3);
-        i32("BOuterColor1", 38, 10);
-        i32("BOuterColor2", 48, 10);
-        i16("BOuterStyle", 58, 1);
-        i16("BOuterWidth", 59, 3);
-        i16("DEffect1", 62, 3);
-        i16("DEffect2", 65, 3);
-        i16("DEffect3", 68, 3);
-        i16("DMode", 71, 1);
-        i16("MDelay", 72, 3);
-        i16("MEffect", 75, 3);
-        i16("MGrain", 78, 3);
+        ReadBorderEffectColumns(c, ps);
         i16("TransparentSetting", 81, 2);
         i32("TransparentColor", 83, 10);
         c.SetHeight(float(PlainInt32(ps, 93, 6)));
