@@ -82,6 +82,10 @@ struct EngineObserver {
     std::function<void()> tick;                                 // a tick or step has ended
     std::function<void(int kind)> pause;                        // a pause started (its type)
     std::function<void(const QString& text, const QString& title, int answer)> message;
+    std::function<void(const QString& answer, int attempt)> answer;  // answer formed, attempt counted
+    // The judgement is made: the chosen Response_ID (-1 when none matched), its REPEAT
+    // code and its score.
+    std::function<void(int32_t responseId, int repeat, double score)> response;
 };
 EngineObserver& Observer();
 

@@ -27,6 +27,11 @@ public:
     void Reset() override;
     void Backup() override;
     void Restore() override;
+
+    // ---- the box's own fields ----
+    QString Caption;
+    bool GenerateResponse = false;     // a click raises the interaction at once
+
     using LessonObject::oTop;
     using LessonObject::oLeft;
     using LessonObject::oHeight;

@@ -27,6 +27,13 @@ public:
     void Backup() override;
     void Restore() override;
     QString value() const override;
+
+    // ---- the field's own fields ----
+    bool FieldType = false;            // masked field
+    bool ChineseMultiLine = false;     // standard-text-box mode: multi-line
+    QString OriginalText;
+    bool GenerateResponse = false;
+
     using LessonObject::oTop;
     using LessonObject::oLeft;
     using LessonObject::oHeight;

@@ -25,6 +25,18 @@ public:
     void Reset() override;
     void Backup() override;
     void Restore() override;
+
+    // ---- fields the engine and the input handlers read (filled by the hot-spot reader) ----
+    int16_t ButtonType = 0;
+    int32_t OptionID = 0;
+    QString Key1, Key2;
+    QString MenuTickImage;
+    bool IsDropTarget = false;
+    bool RespondToClick = false, RespondToDrop = false, RespondToMouseOver = false;
+    bool RespondToMouseDown = false, RespondToDblClick = false;
+    int32_t DroppedID = -1;
+    QString OriginalValue;
+
     using LessonObject::oTop;
     using LessonObject::oLeft;
     using LessonObject::oHeight;

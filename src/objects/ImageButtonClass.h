@@ -26,6 +26,26 @@ public:
     void Reset() override;
     void Backup() override;
     void Restore() override;
+
+    // ---- the button's own fields ----
+    int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button
+    int32_t OptionID = 0;
+    QString Key1, Key2;
+    QString FeedbackText, FeedbackSound;
+    int16_t ButtonGenerateResponse = 0;
+    QString ButtonResponseValue;
+    int16_t ButtonMousePointer = 0;
+    QString MenuTickImage;
+    QString mouseClickImage;           // shown while pressed
+    QString mouseClickSound;
+    int16_t ButtonClickType = 0;       // 0 momentary, 1 toggle
+    int16_t ButtonFrame = 1;           // 1 normal picture shown, 2 pressed picture
+    float ButtonFeedbackDelay = 0;
+    int16_t ButtonEnableMouseOver = 0;
+    float ButtonResponseDelay = 0;
+    int16_t mouseClickBehaviour = 0;
+    float percentageReduction = 0;
+
     using LessonObject::oTop;
     using LessonObject::oLeft;
     using LessonObject::oHeight;

@@ -27,6 +27,36 @@ public:
     void Reset() override;
     void Backup() override;
     void Restore() override;
+
+    // ---- the button's own fields (answer, navigation, menu option, keys, feedback) ----
+    int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button
+    int32_t OptionID = 0;              // the option a menu-option button opens
+    QString Key1, Key2;                // key strings that press the button
+    QString Caption;
+    QString ButtonSound1, ButtonSound2;
+    QString FeedbackText, FeedbackSound;
+    float FeedbackDelay = 0.05f;
+    int16_t ButtonGenerateResponse = 0;
+    QString ButtonResponseValue;
+    float ButtonResponseDelay = 0;
+    int16_t ButtonFeedbackOrder = 0;
+    int16_t ButtonFeedbackFrameDelay = 0;
+    int16_t ButtonEnableMouseOver = 0;
+    int16_t ButtonMousePointer = 0;
+    QString ButtonMouseIcon;
+    QString MenuTickImage;
+    QString CCBFileName;
+    int16_t PictureArrayLengthStr = 0;
+    QStringList PictureList;           // frames, index 0 is frame 1
+    bool PicturesLoaded = false;
+    int16_t PictDrawMode = 0;
+    bool RespondToClick = false;
+    bool ResetOnClick = true;
+    int16_t OriginalCycle = 0, OriginalSpeed = 0, OriginalTX = 0, OriginalTY = 0,
+            OriginalIX = 0, OriginalIY = 0;
+    int16_t CaptureFrameRate = 0;
+    QString CaptureVideo;
+
     using LessonObject::oTop;
     using LessonObject::oLeft;
     using LessonObject::oHeight;

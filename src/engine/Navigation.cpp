@@ -1,0 +1,7 @@
+#include "engine/Navigation.h"
+
+namespace sx {
+
+void Navigate(const QString&) {}
+
+} // namespace sx

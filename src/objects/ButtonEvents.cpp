@@ -1,0 +1,10 @@
+#include "objects/ButtonEvents.h"
+
+namespace sx {
+
+void PressButton(const QString&) {}
+void ButtonClick(LessonObject&) {}
+void PlayButtonSound(const QString&) {}
+void StopButtonSound() {}
+
+} // namespace sx
