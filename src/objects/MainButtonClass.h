@@ -28,6 +28,24 @@ public:
     void Backup() override;
     void Restore() override;
 
+    // The frames by 1-based index. Reading outside the list gives empty text; writing
+    // to an empty list first gives it one entry; writing beyond the end raises
+    // SxError(ErrSubscript).
+    QString PictureList(int index) const;
+    void PictureList(int index, const QString& fileName);
+    void Redim_Preserve_PictureList(int NewUpperBound);  // resize, keeping entries
+    void Redim_PictureArray(int NewUpperBound);          // resize, every entry empty
+    int Ubound_PictureList() const;                      // number of frames
+
+    // Loads every frame file into the control (Set_File mode 2) under the caller name.
+    // Answers false at the first frame that cannot be loaded (the frames after it are
+    // not loaded).
+    bool LoadFrames(const QString& context);
+    // The caption with its variables substituted, written into the control.
+    void SubstituteCaption();
+    // A completed menu option's button shows its tick picture as frame 1.
+    void ShowMenuTick();
+
     // ---- the button's own fields (answer, navigation, menu option, keys, feedback) ----
     int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button
     int32_t OptionID = 0;              // the option a menu-option button opens
@@ -47,7 +65,7 @@ public:
     QString MenuTickImage;
     QString CCBFileName;
     int16_t PictureArrayLengthStr = 0;
-    QStringList PictureList;           // frames, index 0 is frame 1
+    QStringList PictureFiles;          // the frames' file names, index 0 is frame 1
     bool PicturesLoaded = false;
     int16_t PictDrawMode = 0;
     bool RespondToClick = false;
@@ -56,6 +74,11 @@ public:
             OriginalIX = 0, OriginalIY = 0;
     int16_t CaptureFrameRate = 0;
     QString CaptureVideo;
+    // The answer value is LessonObject::Value ("Value="); navigation buttons compare it
+    // upper-cased ("NEXT", "TO PREVIOUS MENU").
+
+protected:
+    QVector<ChangeProp> ChangeProperties() const override;
 
     using LessonObject::oTop;
     using LessonObject::oLeft;
