@@ -35,6 +35,7 @@ PushButtonWidget::PushButtonWidget(QWidget* window, QString setName, QString typ
     props_.insert(QStringLiteral("Value"), 1);
     props_.insert(QStringLiteral("cc3DDownFrame"), 2);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true); // moves reach the mouse-over handling without a button down
     animation_.setObjectName(QStringLiteral("ButtonAnimation"));
     connect(&animation_, &QTimer::timeout, this, &PushButtonWidget::AdvanceAnimation);
     flash_.setSingleShot(true);
