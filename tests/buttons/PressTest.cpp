@@ -325,3 +325,31 @@ TEST_F(ButtonPress, MenuTickSeamPutsTheTickOnAShownButton)
     EXPECT_EQ(b->PictureList(1), QStringLiteral("tick.png"));
     EXPECT_EQ(w.FramePicture(1).pixelColor(0, 0), QColor(Qt::green));
 }
+
+TEST_F(ButtonPress, AHighlightedButtonThatKeepsItsLookReloadsItsFramesOnPress)
+{
+    Picture(QStringLiteral("a.png"), Qt::red);
+    Picture(QStringLiteral("b.png"), Qt::blue);
+    const QStringList frames{QStringLiteral("PictureArrayLength=2"), QStringLiteral("Frame1=a.png"), QStringLiteral("Frame2=b.png")};
+    // Does not reset on click; mouse-over animation cycle 1.
+    auto b = Main(1, {{156, {2, "0"}}, {130, {1, "1"}}, {131, {3, "40"}}}, frames);
+    Waiting();
+    PressButton(QStringLiteral("1"));
+    auto& w = *qobject_cast<PushButtonWidget*>(b->ActionControl.data());
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_FALSE(w.IsEnabledControl()); // disabled while its frames reload
+    EXPECT_EQ(w.FrameCount(), 2);
+    QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    EXPECT_TRUE(w.IsEnabledControl());
+    EXPECT_EQ(w.Prop(QStringLiteral("Value")).toInt(), 2);
+    EXPECT_EQ(w.FramePicture(2).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_EQ(raised.size(), 1);
+
+    // A multi-state button that keeps its look ends the press at its own highlight.
+    auto multi = Main(2, {{156, {2, "0"}}, {70, {1, "4"}}, {154, {2, "-1"}}}, frames);
+    PressButton(QStringLiteral("2"));
+    Click(*multi);
+    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_EQ(raised.size(), 1);
+}
