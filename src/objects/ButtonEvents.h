@@ -42,13 +42,15 @@ void RouteButtonEvent(HostedControl& control, const ControlEvent& event);
 struct ButtonSeamSet {
     // The engine's interaction entry (object key, kind). Empty: Handle_User_Interaction.
     std::function<void(const QString& objectKey, int16_t kind)> Interaction;
-    // The lesson window's key handling (key code, shift state). Empty: the key is dropped.
+    // The lesson window's key handling (Qt key code, shift state 1 Shift, 2 Ctrl, 4 Alt).
+    // Empty: the key is dropped.
     std::function<void(int key, int shift)> KeyDown;
     // The mouse-over handling of the lesson window, with the element's Tag.
     std::function<void(const QString& tag)> MouseOver;
     // Hides a shown tool tip.
     std::function<void()> HideTip;
-    // The mouse-over feedback of a button (text, sound, delay). Empty: none yet.
+    // The mouse-over feedback of a button (text, sound, delay), offered at each mouse
+    // move over a main button. Empty: none.
     std::function<void(LessonObject& button)> MouseOverFeedback;
     // Whether the current object is a video that a click may not interrupt. Empty: never.
     std::function<bool(LessonObject& current)> VideoRefusesClick;

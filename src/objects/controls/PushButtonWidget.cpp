@@ -1,5 +1,6 @@
 #include "objects/controls/PushButtonWidget.h"
 
+#include "display/Effects.h"
 #include "display/Units.h"
 #include "platform/SxError.h"
 
@@ -187,7 +188,7 @@ bool PushButtonWidget::LooksDown() const
 
 QFont PushButtonWidget::CaptionFont() const
 {
-    QFont f(Prop(QStringLiteral("FontName"), QStringLiteral("Arial")).toString());
+    QFont f(FreeFontFor(Prop(QStringLiteral("FontName"), QStringLiteral("Arial")).toString()));
     const double size = Prop(QStringLiteral("FontSize"), 10).toDouble();
     f.setPointSizeF(size > 0 ? size : 10);
     f.setBold(Prop(QStringLiteral("FontBold")).toInt() != 0);
