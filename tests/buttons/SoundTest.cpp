@@ -78,7 +78,9 @@ TEST_F(ButtonSounds, AWaveFilePlaysOrLogsWithoutFailing)
     EXPECT_TRUE(ButtonSound().wavePlaying);
     EXPECT_FALSE(ButtonSound().mp3Playing);
     EXPECT_EQ(QFileInfo(ButtonSound().path).canonicalFilePath(), QFileInfo(dir.filePath(QStringLiteral("sounds/beep.wav"))).canonicalFilePath());
-    QTest::qWait(400); // played through, or failed for want of an audio device
+    // The short tone plays through and the player forgets it; a machine without an audio
+    // device only logs the failure under the sound's name.
+    QTRY_VERIFY_WITH_TIMEOUT(!ButtonSound().wavePlaying || !log.events.isEmpty(), 5000);
     for (const auto& e : log.events)
         EXPECT_TRUE(e.proc.startsWith(QStringLiteral("PlayButtonSound"))) << e.proc.toStdString() << " " << e.text.toStdString();
     // Playing again restarts it; stopping forgets it.
