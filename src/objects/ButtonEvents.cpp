@@ -528,7 +528,11 @@ void RouteButtonEvent(HostedControl& control, const ControlEvent& e)
     switch (e.kind) {
     case ControlEvent::MouseDown: FXImage_MouseDown(control, e.button, e.shift, e.x, e.y); break;
     case ControlEvent::MouseUp: FXImage_MouseUp(control, e.button, e.shift, e.x, e.y); break;
-    case ControlEvent::Click: FXImage_Click(control); break;
+    case ControlEvent::Click:
+        // Clicks are made with the left button.
+        if (e.button == 1)
+            FXImage_Click(control);
+        break;
     default: break;
     }
 }

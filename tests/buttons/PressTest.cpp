@@ -287,6 +287,8 @@ TEST_F(ButtonPress, ImageButtonPicturesFollowTheClickType)
     EXPECT_EQ(FileOf(*momentary), QStringLiteral("up.png"));
     ASSERT_EQ(raised.size(), 1); // the click after the list: the interaction, code 16
     EXPECT_EQ(raised[0].kind, KindImageButton);
+    Click(*momentary, Qt::RightButton); // a right click is no click
+    EXPECT_EQ(raised.size(), 1);
 
     // A toggle button shows its pressed picture after one press, the normal after the next.
     Click(*toggle);
