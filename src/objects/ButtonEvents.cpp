@@ -206,7 +206,7 @@ PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& val
 // Every frame of a main button loaded into its control again.
 void ReloadFrames(MainButtonClass& b, const QString& context)
 {
-    if (!b.PictureFiles.isEmpty())
+    if (!b.PictureList.isEmpty())
         b.LoadFrames(context);
 }
 

@@ -77,36 +77,36 @@ void MainButtonClass::oWidth(int32_t value)
 
 // ---- the picture list ----
 
-QString MainButtonClass::PictureList(int index) const
+QString MainButtonClass::PictureListClass::operator()(int index) const
 {
-    return index >= 1 && index <= PictureFiles.size() ? PictureFiles[index - 1] : QString();
+    return index >= 1 && index <= size() ? at(index - 1) : QString();
 }
 
-void MainButtonClass::PictureList(int index, const QString& fileName)
+void MainButtonClass::PictureListClass::Let(int index, const QString& fileName)
 {
-    if (PictureFiles.isEmpty())
-        PictureFiles.resize(1);
-    if (index < 1 || index > PictureFiles.size())
+    if (isEmpty())
+        resize(1);
+    if (index < 1 || index > size())
         throw SxError(ErrSubscript);
-    PictureFiles[index - 1] = fileName;
+    (*this)[index - 1] = fileName;
 }
 
 void MainButtonClass::Redim_Preserve_PictureList(int NewUpperBound)
 {
     if (NewUpperBound < 0 || NewUpperBound > kMaxFrameCount)
         throw SxError(ErrSubscript);
-    PictureFiles.resize(NewUpperBound);
+    PictureList.resize(NewUpperBound);
 }
 
 void MainButtonClass::Redim_PictureArray(int NewUpperBound)
 {
     if (NewUpperBound < 0 || NewUpperBound > kMaxFrameCount)
         throw SxError(ErrSubscript);
-    PictureFiles = QStringList();
-    PictureFiles.resize(NewUpperBound);
+    PictureList = PictureListClass();
+    PictureList.resize(NewUpperBound);
 }
 
-int MainButtonClass::Ubound_PictureList() const { return static_cast<int>(PictureFiles.size()); }
+int MainButtonClass::Ubound_PictureList() const { return static_cast<int>(PictureList.size()); }
 
 bool MainButtonClass::LoadFrames(const QString& context)
 {
@@ -114,9 +114,9 @@ bool MainButtonClass::LoadFrames(const QString& context)
     HostedControl& c = Control();
     if (button)
         button->ClearFrames();
-    for (int i = 1; i <= PictureFiles.size(); ++i) {
+    for (int i = 1; i <= PictureList.size(); ++i) {
         c.SetProp(QStringLiteral("Frame"), i);
-        const QString name = PictureFiles[i - 1];
+        const QString name = PictureList[i - 1];
         if (name.trimmed().isEmpty())
             continue;
         const int16_t missing = Set_File(SetFilePicture, &c, name, context);
@@ -137,9 +137,9 @@ void MainButtonClass::SubstituteCaption()
 
 void MainButtonClass::ShowMenuTick()
 {
-    if (PictureFiles.isEmpty())
-        PictureFiles.resize(1);
-    PictureFiles[0] = MenuTickImage;
+    if (PictureList.isEmpty())
+        PictureList.resize(1);
+    PictureList[0] = MenuTickImage;
     PicturesLoaded = false;
     if (ActionControl)
         ActionControl->SetProp(QStringLiteral("Frame"), 1);
@@ -168,7 +168,7 @@ void MainButtonClass::Read_String(QString& actionstr)
         throw SxError(ErrSubscript);
     Redim_PictureArray(PictureArrayLengthStr);
     for (int n = 1; n <= PictureArrayLengthStr; ++n)
-        PictureFiles[n - 1] = ReadFileNameField(ReadKey(actionstr, QStringLiteral("Frame") + QString::number(n) + u'='));
+        PictureList[n - 1] = ReadFileNameField(ReadKey(actionstr, QStringLiteral("Frame") + QString::number(n) + u'='));
     PicturesLoaded = false;
 
     MenuTickImage = ReadFileNameField(ReadKey(actionstr, QStringLiteral("MenuTickImage=")));
@@ -270,10 +270,10 @@ void MainButtonClass::Read_String(QString& actionstr)
 void MainButtonClass::Activate(bool)
 {
     HostedControl& c = Control();
-    if (!PicturesLoaded && !PictureFiles.isEmpty()) {
+    if (!PicturesLoaded && !PictureList.isEmpty()) {
         if (!LoadFrames(QStringLiteral("MainButtonClass: Activate"))) {
             // The button is shown without pictures.
-            PictureFiles.clear();
+            PictureList.clear();
             if (auto* button = qobject_cast<PushButtonWidget*>(ActionControl.data()))
                 button->ClearFrames();
         }
@@ -413,12 +413,12 @@ void MainButtonClass::Change(LessonObject& ChangeObject)
     i16("ButtonMousePointer=", ButtonMousePointer, C->ButtonMousePointer);
 
     // The frames: a different count or any different file takes the other list whole.
-    if (PictureFiles != C->PictureFiles) {
-        AppendChangeEntry(log, QStringLiteral("PictureArrayLengthStr="), QString::number(PictureFiles.size()));
-        for (int n = 1; n <= PictureFiles.size(); ++n)
-            AppendChangeEntry(log, QStringLiteral("Frame") + QString::number(n) + u'=', PictureFiles[n - 1]);
-        PictureFiles = C->PictureFiles;
-        PictureArrayLengthStr = int16_t(PictureFiles.size());
+    if (PictureList != C->PictureList) {
+        AppendChangeEntry(log, QStringLiteral("PictureArrayLengthStr="), QString::number(PictureList.size()));
+        for (int n = 1; n <= PictureList.size(); ++n)
+            AppendChangeEntry(log, QStringLiteral("Frame") + QString::number(n) + u'=', PictureList[n - 1]);
+        PictureList = C->PictureList;
+        PictureArrayLengthStr = int16_t(PictureList.size());
         LoadFrames(QStringLiteral("MainButtonClass: Change"));
         PicturesLoaded = true;
     }

@@ -28,11 +28,6 @@ public:
     void Backup() override;
     void Restore() override;
 
-    // The frames by 1-based index. Reading outside the list gives empty text; writing
-    // to an empty list first gives it one entry; writing beyond the end raises
-    // SxError(ErrSubscript).
-    QString PictureList(int index) const;
-    void PictureList(int index, const QString& fileName);
     void Redim_Preserve_PictureList(int NewUpperBound);  // resize, keeping entries
     void Redim_PictureArray(int NewUpperBound);          // resize, every entry empty
     int Ubound_PictureList() const;                      // number of frames
@@ -65,7 +60,18 @@ public:
     QString MenuTickImage;
     QString CCBFileName;
     int16_t PictureArrayLengthStr = 0;
-    QStringList PictureFiles;          // the frames' file names, index 0 is frame 1
+    // The frames' file names (index 0 is frame 1), also read by 1-based index as
+    // PictureList(i) and written as PictureList.Let(i, name).
+    class PictureListClass : public QStringList {
+    public:
+        PictureListClass() = default;
+        PictureListClass(const QStringList& l) : QStringList(l) {}
+        // 1-based; empty text outside the list.
+        QString operator()(int index) const;
+        // 1-based; an empty list first gets one entry; beyond the end: SxError(ErrSubscript).
+        void Let(int index, const QString& fileName);
+    };
+    PictureListClass PictureList;
     bool PicturesLoaded = false;
     int16_t PictDrawMode = 0;
     bool RespondToClick = false;

@@ -152,14 +152,14 @@ TEST_F(ButtonRecords, MainButtonKeysFramesAndCaption)
     // The picture list operations.
     b->Redim_Preserve_PictureList(4);
     EXPECT_EQ(b->PictureList(1), QStringLiteral("a.png"));
-    b->PictureList(4, QStringLiteral("d.png"));
+    b->PictureList.Let(4, QStringLiteral("d.png"));
     EXPECT_EQ(b->PictureList(4), QStringLiteral("d.png"));
-    EXPECT_THROW(b->PictureList(5, QStringLiteral("e.png")), SxError);
+    EXPECT_THROW(b->PictureList.Let(5, QStringLiteral("e.png")), SxError);
     b->Redim_PictureArray(2);
     EXPECT_EQ(b->Ubound_PictureList(), 2);
     EXPECT_EQ(b->PictureList(1), QString());
     b->Redim_PictureArray(0);
-    b->PictureList(1, QStringLiteral("only.png")); // an empty list gets one entry
+    b->PictureList.Let(1, QStringLiteral("only.png")); // an empty list gets one entry
     EXPECT_EQ(b->Ubound_PictureList(), 1);
 }
 

@@ -58,6 +58,14 @@ TEST_F(ButtonWidget, FramesShowByCycleAndState)
     EXPECT_EQ(Centre(Grab(W(*still))), QColor(Qt::red));
     W(*still).SetProp(QStringLiteral("cc3DDownFrame"), 1);
     EXPECT_EQ(Centre(Grab(W(*still))), QColor(Qt::blue));
+    W(*still).SetProp(QStringLiteral("DownSwitch"), 2); // the down switch by its other name
+    EXPECT_FALSE(W(*still).LooksDown());
+    // The control's Picture reads as a handle: not 0 with a picture, 0 without.
+    const QString handle = W(*still).Prop(QStringLiteral("Picture")).toString();
+    EXPECT_FALSE(handle.isEmpty());
+    EXPECT_NE(handle, QStringLiteral("0"));
+    auto bare = Shown(9, {}, {QStringLiteral("PictureArrayLength=0")});
+    EXPECT_EQ(W(*bare).Prop(QStringLiteral("Picture"), 0).toString(), QStringLiteral("0"));
 
     // A multi-state button (cycle 5) shows the frame of its state value; Reset goes to 1.
     auto multi = Shown(2, {{54, {1, "1"}}, {70, {1, "5"}}}, frames);

@@ -57,8 +57,14 @@ void PushButtonWidget::ClearFrames()
     selected_ = 1;
     animFrame_ = 1;
     animation_.stop();
-    props_.insert(QStringLiteral("Picture"), QImage());
+    props_.insert(QStringLiteral("Picture"), 0);
     update();
+}
+
+qint64 PushButtonWidget::PictureHandle(int frame) const
+{
+    const QImage img = FramePicture(frame);
+    return img.isNull() ? 0 : (img.cacheKey() & 0x7fffffff) | 1;
 }
 
 bool PushButtonWidget::HasPicture() const
@@ -74,7 +80,7 @@ void PushButtonWidget::SetProp(const QString& name, const QVariant& value)
             throw SxError(ErrInvalidCall, QStringLiteral("Invalid frame"));
         selected_ = f;
         props_.insert(name, f);
-        props_.insert(QStringLiteral("Picture"), FramePicture(f));
+        props_.insert(QStringLiteral("Picture"), PictureHandle(f));
         return;
     }
     if (name == u"Picture") {
@@ -82,8 +88,12 @@ void PushButtonWidget::SetProp(const QString& name, const QVariant& value)
         if (frames_.size() < selected_)
             frames_.resize(selected_);
         frames_[selected_ - 1] = image;
-        props_.insert(name, image);
+        props_.insert(name, PictureHandle(selected_));
         update();
+        return;
+    }
+    if (name == u"DownSwitch") {
+        HostedControl::SetProp(QStringLiteral("cc3DDownFrame"), value);
         return;
     }
     if (name == u"MouseIcon") {

@@ -12,7 +12,8 @@
 //   set), 1 stretched over the face, 2 tiled
 //   CaptionMoveX/Y, ImageMoveX/Y: pixels the caption and the picture move while down
 //   HideFocusBox: no dotted box while the button has the focus
-//   Frame: selects a frame (1-based); Picture: the picture of the selected frame
+//   Frame: selects a frame (1-based); Picture: written, the picture (QImage) of the
+//   selected frame; read, a handle of that picture (0 when it has none)
 //   Cycle: 0 still (frame 2, when there is one, while down); 1 repeating animation;
 //   2 one pass of the frames; 3 forwards and backwards; 4 and 6 two-state buttons;
 //   5 and 7 multi-state buttons stepping through every frame. A multi-state button
@@ -20,8 +21,8 @@
 //   Speed: milliseconds per animation frame (0 or less: 100; at least 20)
 //   SpecialOp: 1 shows a press (down for a moment); 2 restarts the animation with the
 //   current Cycle and Speed
-//   Value: the state value (1 is the first state); cc3DDownFrame: the down switch
-//   (1 down, 2 up)
+//   Value: the state value (1 is the first state); cc3DDownFrame (also written as
+//   DownSwitch): the down switch (1 down, 2 up)
 //   MouseIcon: a picture that becomes the pointer over the button
 #include "objects/controls/HostedControl.h"
 
@@ -63,6 +64,7 @@ private:
     int Cycle() const { return Prop(QStringLiteral("Cycle")).toInt(); }
     bool MultiState() const { const int c = Cycle(); return c >= 4 && c <= 7; }
     void RestartAnimation();
+    qint64 PictureHandle(int frame) const;
     void StepState();
     QFont CaptionFont() const;
 
