@@ -262,8 +262,11 @@ TEST_F(ButtonPress, KeysClickButtonsAndMoveHandsOn)
     QStringList overs;
     ButtonSeams().KeyDown = [&](int key, int) { keys.append(key); };
     ButtonSeams().MouseOver = [&](const QString& tag) { overs.append(tag); };
-    b->ActionControl->setFocus();
-    QTest::keyClick(b->ActionControl.data(), Qt::Key_A);
+    // (The key comes as the control's event: the lesson window may preview keys itself.)
+    ControlEvent key;
+    key.kind = ControlEvent::KeyDown;
+    key.key = Qt::Key_A;
+    emit b->ActionControl->ControlEventRaised(b->ActionControl.data(), key);
     QTest::mouseMove(b->ActionControl.data(), QPoint(3, 3));
     QTest::mouseMove(b->ActionControl.data(), QPoint(6, 4));
     EXPECT_EQ(keys, (QVector<int>{Qt::Key_A}));
