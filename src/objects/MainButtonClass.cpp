@@ -473,7 +473,7 @@ void MainButtonClass::Change(LessonObject& ChangeObject)
         mine.SetProp(QStringLiteral("SpecialOp"), 2);
 
     if (Caption != C->Caption) {
-        if (Caption.isEmpty())
+        if (Caption.trimmed().isEmpty())
             AppendChangeEntry(log, QStringLiteral("Caption="), kBlankCaption);
         else
             AppendChangeEntry(log, QStringLiteral("Caption="), Caption);

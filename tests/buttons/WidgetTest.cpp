@@ -58,6 +58,10 @@ TEST_F(ButtonWidget, FramesShowByCycleAndState)
     EXPECT_EQ(Centre(Grab(W(*still))), QColor(Qt::red));
     W(*still).SetProp(QStringLiteral("cc3DDownFrame"), 1);
     EXPECT_EQ(Centre(Grab(W(*still))), QColor(Qt::blue));
+    W(*still).SetProp(QStringLiteral("Font.Bold"), true); // font settings by the font's names
+    EXPECT_EQ(W(*still).Prop(QStringLiteral("FontBold")).toInt(), -1);
+    W(*still).SetProp(QStringLiteral("Font.Size"), 12.5);
+    EXPECT_EQ(W(*still).Prop(QStringLiteral("FontSize")).toDouble(), 12.5);
     W(*still).SetProp(QStringLiteral("DownSwitch"), 2); // the down switch by its other name
     EXPECT_FALSE(W(*still).LooksDown());
     // The control's Picture reads as a handle: not 0 with a picture, 0 without.

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QFocusEvent>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -90,6 +91,22 @@ void PushButtonWidget::SetProp(const QString& name, const QVariant& value)
         frames_[selected_ - 1] = image;
         props_.insert(name, PictureHandle(selected_));
         update();
+        return;
+    }
+    // The font settings also go by the names of the font's own properties.
+    static const QHash<QString, QString> fontNames{
+        {QStringLiteral("Font.Bold"), QStringLiteral("FontBold")},
+        {QStringLiteral("Font.Italic"), QStringLiteral("FontItalic")},
+        {QStringLiteral("Font.Name"), QStringLiteral("FontName")},
+        {QStringLiteral("Font.Size"), QStringLiteral("FontSize")},
+        {QStringLiteral("Font.Underline"), QStringLiteral("FontUnderline")},
+        {QStringLiteral("Font.Strikethrough"), QStringLiteral("FontStrikethru")},
+    };
+    if (auto it = fontNames.find(name); it != fontNames.end()) {
+        QVariant v = value;
+        if (it.value() != u"FontName" && it.value() != u"FontSize")
+            v = v.toBool() ? -1 : 0;
+        HostedControl::SetProp(it.value(), v);
         return;
     }
     if (name == u"DownSwitch") {

@@ -3,7 +3,8 @@
 // picture frames that it shows still, animates or steps through as a multi-state button.
 //
 // Settings (through SetProp, read back with Prop):
-//   Caption, FontName, FontBold, FontItalic, FontSize, FontStrikethru, FontUnderline,
+//   Caption, FontName, FontBold, FontItalic, FontSize, FontStrikethru, FontUnderline
+//   (also written as Font.Name, Font.Bold, Font.Italic, Font.Size, Font.Underline),
 //   ForeColor, BackColor (Windows colour values)
 //   BorderStyle (0 none, 1 a line of cc3DBorder pixels, at least 1), cc3DHighlight,
 //   cc3DShadow (bevel colours), cc3DBevel (bevel width in pixels)
