@@ -15,6 +15,7 @@
 #include "engine/Options.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
+#include "objects/ButtonEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
@@ -1230,6 +1231,7 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallButtons();
 }
 
 namespace {

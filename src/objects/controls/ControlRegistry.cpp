@@ -1,4 +1,5 @@
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/PushButtonWidget.h"
 
 #include <QCoreApplication>
 
@@ -66,7 +67,7 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
     else if (type == u"FXLabel")
         c = new FillLabelControl(window_, setName, type, index);
     else if (type == u"ccPushButton")
-        c = new PushButtonControl(window_, setName, type, index);
+        c = new PushButtonWidget(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
     else
