@@ -106,6 +106,9 @@ struct EngineState {
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
     bool BackgroundSplit = false;     // the background is shown in two parts (display)
     bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
+
+    // Mouse input and the objects' click events: a click on a lesson object is being handled.
+    bool ClickInProgress = false;
 };
 
 EngineState& Engine();

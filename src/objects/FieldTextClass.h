@@ -40,6 +40,26 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    // Runs the text substitution of variables over the field's text. The learner's own
+    // typing is never rewritten: only a text the field still shows as it put it there.
+    void SubstituteText();
+
+private:
+    // Which set the control came from and whether it is masked (for Reset and value).
+    bool Masked() const;
+    QString shownText_;      // the text last put into the control by the object
 };
+
+class HostedControl;
+
+// Events of the field controls (the plain field and the single-line text box); each
+// finds its object through the control's Tag and ignores a control that names none.
+// Got focus: the lesson window stops previewing keys. Lost focus: it previews again.
+void FieldText_GotFocus(HostedControl& control);
+void FieldText_LostFocus(HostedControl& control);
+// A key in a field (Windows key code, shift state). True when the key was taken away
+// from the field (the exit key, or a key the lesson window acted on).
+bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift);
 
 } // namespace sx
