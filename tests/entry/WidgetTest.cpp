@@ -137,6 +137,42 @@ TEST_F(FieldTyping, KeyTheLessonWindowActsOnIsNotTypedAndBusyEngineKeepsKeysInTh
     EXPECT_EQ(calls, 3);
 }
 
+TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
+{
+    Settings().TranslationPresent = true;
+    QVector<int> passed;
+    Hooks().FieldKeyToForm = [&](int key, int) {
+        passed.append(key);
+        return false;
+    };
+    FieldTextClass* single = Plain(30);
+    ASSERT_EQ(single->ActionControl->SetName(), QStringLiteral("TextInput"));
+    QLineEdit* line = LineOf(single);
+    QTest::keyPress(line, Qt::Key_Q);
+    EXPECT_TRUE(passed.isEmpty()); // not yet: the text box reports the key's release
+    QTest::keyRelease(line, Qt::Key_Q);
+    EXPECT_EQ(passed, (QVector<int>{81}));
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_EQ(passed.last(), 13);
+    EXPECT_EQ(single->value(), QStringLiteral("q"));
+
+    passed.clear();
+    FieldTextClass* multi = Plain(31, {}, {{133, QStringLiteral("1")}});
+    ASSERT_EQ(multi->ActionControl->SetName(), QStringLiteral("TextInputM"));
+    QTest::keyClicks(MultiOf(multi), QStringLiteral("ab"));
+    QTest::keyClick(MultiOf(multi), Qt::Key_Return);
+    QTest::keyClicks(MultiOf(multi), QStringLiteral("c"));
+    EXPECT_EQ(multi->value(), QStringLiteral("ab\nc"));
+    EXPECT_TRUE(passed.isEmpty());
+
+    // Masked fields have no key events either.
+    Load(INTERACTION_LIST, FieldRecord(32, QStringLiteral("M"), FieldPs({{141, QStringLiteral("-1")}}),
+                                       {QStringLiteral("mask=###")}));
+    QTest::keyClicks(LineOf(Obj<FieldTextClass>(32)), QStringLiteral("12"));
+    EXPECT_TRUE(passed.isEmpty());
+    EXPECT_EQ(Obj<FieldTextClass>(32)->value(), QStringLiteral("12"));
+}
+
 TEST_F(FieldTyping, F10EndsTheLessonOnlyWhenTheExitKeyIsEnabled)
 {
     int exits = 0;
@@ -196,7 +232,7 @@ TEST_F(FieldTyping, MaskedFieldTakesOnlyWhatItsMaskAllowsAndResetsThroughMask)
     f->Activate();
     QLineEdit* line = LineOf(f);
     ASSERT_TRUE(line);
-    line->home(false);
+    EXPECT_EQ(line->cursorPosition(), 1); // waiting at the first blank
     QTest::keyClicks(line, QStringLiteral("55x5123"));
     EXPECT_EQ(line->displayText(), QStringLiteral("(555) 123-____"));
     // Without PromptInclude the blanks are left out; the value is the same text.

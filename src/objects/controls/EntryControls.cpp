@@ -271,9 +271,21 @@ void FieldControl::WriteText(const QString& text)
             multi_->setPlainText(text);
     } else if (line_) {
         line_->setText(text);
+        if (IsMasked() && !line_->inputMask().isEmpty())
+            MaskCaretToFirstBlank();
     }
     writing_ = false;
     TextEdited();
+}
+
+void FieldControl::MaskCaretToFirstBlank()
+{
+    // The caret waits at the first position still to be filled (the end when none).
+    const QString prompt = Prop(QStringLiteral("PromptChar")).toString();
+    const QChar blank = prompt.isEmpty() ? QChar(u' ') : prompt[0];
+    const QString shown = line_->displayText();
+    const qsizetype at = shown.indexOf(blank);
+    line_->setCursorPosition(int(at >= 0 ? at : shown.size()));
 }
 
 void FieldControl::TextEdited()
@@ -294,6 +306,7 @@ void FieldControl::ApplyMask()
                                     prompt.isEmpty() ? QChar(u' ') : prompt[0]));
     writing_ = true;
     line_->setText(keep);
+    MaskCaretToFirstBlank();
     writing_ = false;
     TextEdited();
 }

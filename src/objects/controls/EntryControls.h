@@ -67,6 +67,7 @@ private:
     void ApplyMask();
     void ApplyEditable();
     void WriteText(const QString& text);
+    void MaskCaretToFirstBlank();
     void TextEdited();           // keeps "Text" (and "Mask") in step with the editor
     bool KeyAllowed(const QString& typed) const;
 
