@@ -173,6 +173,40 @@ TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
     EXPECT_EQ(Obj<FieldTextClass>(32)->value(), QStringLiteral("12"));
 }
 
+namespace {
+// Counts the key presses that reach a widget.
+struct KeyCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++presses;
+        return false;
+    }
+};
+} // namespace
+
+TEST_F(FieldTyping, AKeyIsHandledOnceNeverAlsoByTheWindowBehindTheField)
+{
+    int passed = 0;
+    Hooks().FieldKeyToForm = [&](int, int) {
+        ++passed;
+        return false;
+    };
+    int raised = 0;
+    FieldTextClass* f = Plain(33);
+    QObject::connect(f->ActionControl.data(), &HostedControl::ControlEventRaised,
+                     [&](HostedControl*, const ControlEvent&) { ++raised; });
+    KeyCounter counter;
+    form->installEventFilter(&counter);
+    QTest::keyClick(LineOf(f), Qt::Key_Return);  // the line edit leaves Return
+    QTest::keyClick(LineOf(f), Qt::Key_Escape);
+    EXPECT_EQ(passed, 2);
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(raised, 0);
+    form->removeEventFilter(&counter);
+}
+
 TEST_F(FieldTyping, F10EndsTheLessonOnlyWhenTheExitKeyIsEnabled)
 {
     int exits = 0;

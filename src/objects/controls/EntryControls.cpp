@@ -416,6 +416,9 @@ void FieldControl::resizeEvent(QResizeEvent* e)
         editor_->setGeometry(rect());
 }
 
+void FieldControl::keyPressEvent(QKeyEvent* e) { e->accept(); }
+void FieldControl::keyReleaseEvent(QKeyEvent* e) { e->accept(); }
+
 bool FieldControl::KeyAllowed(const QString& typed) const
 {
     if (family_ != Plain || typed.isEmpty())

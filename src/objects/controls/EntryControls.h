@@ -60,6 +60,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Keys the editor leaves stop here: a key is handled once, by the field or by the
+    // lesson window through the field's own passing on, never by both.
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
     void Rebuild();               // (re)makes the editor for the current settings
