@@ -332,13 +332,13 @@ QString FieldTextClass::value() const { return Control().Prop(kText).toString();
 // ---- events ----
 
 namespace {
-FieldTextClass* FieldOf(HostedControl& control)
+// Whether the control's Tag names a listed object. Only the list's index is asked: a
+// focus change can arrive while the list is being emptied and its objects destroyed.
+bool NamesListedObject(const HostedControl& control)
 {
-    const QString tag = control.Tag();
-    if (tag.isEmpty())
-        return nullptr;
-    ObjectPtr o = ObjectList().item(tag);
-    return dynamic_cast<FieldTextClass*>(o.get());
+    bool ok = false;
+    const int32_t id = control.Tag().toInt(&ok);
+    return ok && ObjectList().PositionOf(id) > 0;
 }
 void SetKeyPreview(bool on)
 {
@@ -350,10 +350,11 @@ void SetKeyPreview(bool on)
 void FieldText_GotFocus(HostedControl& control)
 {
     try {
-        if (!FieldOf(control))
+        if (!NamesListedObject(control))
             return;
-        SetKeyPreview(false); // keys reach the field
-        Yield();
+        // Keys reach the field. No yield here: the window system is in the middle of
+        // moving the focus, and a yield could release controls it is still using.
+        SetKeyPreview(false);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("FieldText_GotFocus"), e);
     }
@@ -362,10 +363,9 @@ void FieldText_GotFocus(HostedControl& control)
 void FieldText_LostFocus(HostedControl& control)
 {
     try {
-        if (!FieldOf(control))
+        if (!NamesListedObject(control))
             return;
         SetKeyPreview(true);
-        Yield();
     } catch (const std::exception& e) {
         LogError(QStringLiteral("FieldText_LostFocus"), e);
     }
@@ -374,8 +374,7 @@ void FieldText_LostFocus(HostedControl& control)
 bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift)
 {
     try {
-        FieldTextClass* field = FieldOf(control);
-        if (!field || Engine().EngineBusy)
+        if (!NamesListedObject(control) || Engine().EngineBusy)
             return false;
         if (keyCode == 121 && Settings().ExitKeyEnabled) {
             if (Hooks().ExitKey)

@@ -53,13 +53,14 @@ private:
 
 class HostedControl;
 
-// Events of the field controls (the plain field and the single-line text box); each
-// finds its object through the control's Tag and ignores a control that names none.
-// Got focus: the lesson window stops previewing keys. Lost focus: it previews again.
+// Events of the field controls; each finds its object through the control's Tag and
+// ignores a control that names none. Got focus: the lesson window stops previewing
+// keys, so that they reach the field. Lost focus: it previews again.
 void FieldText_GotFocus(HostedControl& control);
 void FieldText_LostFocus(HostedControl& control);
-// A key in a field (Windows key code, shift state). True when the key was taken away
-// from the field (the exit key, or a key the lesson window acted on).
+// A key in a field (Windows key code, shift state), passed on to the lesson window's
+// key handling. True when the key is taken from the field (the exit key, or a key the
+// window consumed); the field's typing and editing keys stay the field's regardless.
 bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift);
 
 } // namespace sx

@@ -120,21 +120,32 @@ TEST_F(FieldTyping, MultiLineFieldKeepsEnterSingleLinePassesItOn)
     EXPECT_EQ(single->value(), QStringLiteral("x"));
 }
 
-TEST_F(FieldTyping, KeyTheLessonWindowActsOnIsNotTypedAndBusyEngineKeepsKeysInTheField)
+TEST_F(FieldTyping, KeysTheWindowActsOnAreTakenFromTheFieldButTypingStaysTheFields)
 {
     int calls = 0;
-    Hooks().FieldKeyToForm = [&](int key, int shift) {
+    bool windowActs = true;
+    Hooks().FieldKeyToForm = [&](int, int) {
         ++calls;
-        return key == 66 && shift == 0; // the window acts on B (a keyed button, say)
+        return windowActs; // as a window that consumes every key it looks at
     };
     FieldTextClass* f = Plain(7);
-    QTest::keyClicks(LineOf(f), QStringLiteral("abc"));
-    EXPECT_EQ(f->value(), QStringLiteral("ac"));
-    EXPECT_EQ(calls, 3);
+    QLineEdit* line = LineOf(f);
+    QTest::keyClicks(line, QStringLiteral("abc"));
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(f->value(), QStringLiteral("ab"));
+    EXPECT_EQ(calls, 4);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier); // select-all taken by the window
+    EXPECT_FALSE(line->hasSelectedText());
+    windowActs = false;
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(line->hasSelectedText());
 
+    // While the engine is busy the keys are the field's alone.
+    calls = 0;
     Engine().EngineBusy = true;
-    QTest::keyClicks(LineOf(f), QStringLiteral("a"));
-    EXPECT_EQ(calls, 3);
+    QTest::keyClicks(line, QStringLiteral("z"));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(f->value(), QStringLiteral("z"));
 }
 
 TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
@@ -156,6 +167,8 @@ TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
     EXPECT_EQ(passed.last(), 13);
     EXPECT_EQ(single->value(), QStringLiteral("q"));
 
+    // The multi-line box and the masked field pass keys on as they go down; Enter
+    // stays in the multi-line box.
     passed.clear();
     FieldTextClass* multi = Plain(31, {}, {{133, QStringLiteral("1")}});
     ASSERT_EQ(multi->ActionControl->SetName(), QStringLiteral("TextInputM"));
@@ -163,13 +176,13 @@ TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
     QTest::keyClick(MultiOf(multi), Qt::Key_Return);
     QTest::keyClicks(MultiOf(multi), QStringLiteral("c"));
     EXPECT_EQ(multi->value(), QStringLiteral("ab\nc"));
-    EXPECT_TRUE(passed.isEmpty());
+    EXPECT_EQ(passed, (QVector<int>{65, 66, 67}));
 
-    // Masked fields have no key events either.
+    passed.clear();
     Load(INTERACTION_LIST, FieldRecord(32, QStringLiteral("M"), FieldPs({{141, QStringLiteral("-1")}}),
                                        {QStringLiteral("mask=###")}));
     QTest::keyClicks(LineOf(Obj<FieldTextClass>(32)), QStringLiteral("12"));
-    EXPECT_TRUE(passed.isEmpty());
+    EXPECT_EQ(passed, (QVector<int>{49, 50}));
     EXPECT_EQ(Obj<FieldTextClass>(32)->value(), QStringLiteral("12"));
 }
 
@@ -321,8 +334,11 @@ TEST_F(FieldTyping, FocusSwitchesTheWindowsKeyPreview)
     QApplication::processEvents();
     EXPECT_TRUE(form->KeyPreview);
 
-    // Masked fields have no focus events.
+    // A masked field too keeps the window from taking its keys while it has the focus.
     Obj<FieldTextClass>(14)->ActionControl->SetFocusControl();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->KeyPreview);
+    form->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(form->KeyPreview);
 

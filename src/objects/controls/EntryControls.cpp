@@ -432,41 +432,62 @@ bool FieldControl::KeyAllowed(const QString& typed) const
     return true;
 }
 
+namespace {
+// Keys that only move the caret, select or copy.
+bool MovesOnly(const QKeyEvent* k)
+{
+    switch (k->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        return true;
+    default:
+        return k->matches(QKeySequence::Copy) || k->matches(QKeySequence::SelectAll);
+    }
+}
+// Keys that type into a field or edit its text (and move within it).
+bool EditsText(const QKeyEvent* k)
+{
+    if (!k->text().isEmpty() && k->text()[0].isPrint()
+        && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return true;
+    switch (k->key()) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Left: case Qt::Key_Right:
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End:
+    case Qt::Key_Tab: case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 bool FieldControl::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != editor_ && !(multi_ && watched == multi_->viewport()))
         return HostedControl::eventFilter(watched, event);
-    // The plain field and the single-line text box tell their object of focus changes
-    // and of keys; the masked fields and the multi-line text box have no such events.
-    const bool reports = family_ == Plain || family_ == TextBox;
     switch (event->type()) {
     case QEvent::FocusIn:
         if (watched == editor_) {
             if (line_ && !Prop(QStringLiteral("OnFocusNoSelect"), false).toBool() && family_ == Plain)
                 line_->selectAll();
-            if (reports)
-                FieldText_GotFocus(*this);
+            FieldText_GotFocus(*this);
         }
         break;
     case QEvent::FocusOut:
-        if (watched == editor_ && reports)
+        if (watched == editor_)
             FieldText_LostFocus(*this);
         break;
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (!AcceptsInput()) {
-            // A read-only or disabled field still lets the caret move and text be copied.
-            const int key = k->key();
-            const bool moves = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up
-                               || key == Qt::Key_Down || key == Qt::Key_Home || key == Qt::Key_End
-                               || key == Qt::Key_Tab || key == Qt::Key_Backtab || k->matches(QKeySequence::Copy)
-                               || k->matches(QKeySequence::SelectAll);
-            if (!moves)
-                return true;
-        }
-        if (family_ == Plain) {
+        if (!AcceptsInput() && !MovesOnly(k))
+            return true; // a read-only or disabled field still lets the caret move and copy
+        // The lesson window hears of the key once (the single-line text box at key up);
+        // when it acts on the key the field does not, except for typing and editing,
+        // which stay the field's.
+        if (family_ != TextBox) {
             const int vk = VirtualKeyCode(k->key());
-            if (vk != 0 && FieldText_KeyDown(*this, vk, ShiftState(k->modifiers())))
+            if (vk != 0 && FieldText_KeyDown(*this, vk, ShiftState(k->modifiers())) && !EditsText(k))
                 return true;
         }
         if (!KeyAllowed(k->text()))
@@ -477,8 +498,8 @@ bool FieldControl::eventFilter(QObject* watched, QEvent* event)
         if (family_ == TextBox && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             auto* k = static_cast<QKeyEvent*>(event);
             const int vk = VirtualKeyCode(k->key());
-            if (vk != 0 && FieldText_KeyDown(*this, vk, ShiftState(k->modifiers())))
-                return true;
+            if (vk != 0)
+                FieldText_KeyDown(*this, vk, ShiftState(k->modifiers()));
         }
         break;
     case QEvent::InputMethod:

@@ -39,7 +39,9 @@ QString QtInputMask(const QString& mask, QChar prompt);
 int VirtualKeyCode(int qtKey);
 int ShiftState(Qt::KeyboardModifiers modifiers);
 
-// A text field, plain or masked, single- or multi-line.
+// A text field, plain or masked, single- or multi-line. Every field switches the
+// window's key preview off while it has the focus and hands each key to its object
+// (FieldText_KeyDown) once: the single-line text box at key up, the others at key down.
 class FieldControl : public HostedControl {
     Q_OBJECT
 public:
