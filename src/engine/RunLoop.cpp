@@ -13,7 +13,6 @@
 #include "engine/FlowControl.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
-#include "objects/CheckBoxClass.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
@@ -1192,7 +1191,6 @@ void InitialiseEngine()
     Hooks().StopSound = [](bool force) { Stop_Sound(force); };
     Hooks().StopMidi = [](bool force) { Stop_Midi(force); };
     ConnectDisplayHooks();
-    InstallEntryObjects();
 }
 
 void ConnectDisplayHooks()
@@ -1232,7 +1230,6 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
-    InstallEntryObjects();
 }
 
 namespace {

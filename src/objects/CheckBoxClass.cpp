@@ -12,7 +12,6 @@
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 
 namespace sx {
@@ -286,23 +285,6 @@ void CheckBox_MouseUp(HostedControl& control)
         LogError(QStringLiteral("CheckBox_MouseUp"), e);
         en.ClickInProgress = false;
     }
-}
-
-// ---- installation ----
-
-void InstallEntryObjects()
-{
-    MutableVariableHooks().interactionCheckBoxes = [] {
-        std::vector<bool> ticks;
-        if (SegmentCount(INTERACTION_LIST) <= 0)
-            return ticks;
-        for (int p = SegmentFirst(INTERACTION_LIST); p <= SegmentLast(INTERACTION_LIST); ++p) {
-            ObjectPtr o = ObjectList().item(p);
-            if (auto* box = dynamic_cast<CheckBoxClass*>(o.get()))
-                ticks.push_back(box->Checked());
-        }
-        return ticks;
-    };
 }
 
 } // namespace sx

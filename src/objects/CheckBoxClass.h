@@ -57,10 +57,6 @@ void ReadBoxColumns(const QString& ps, HostedControl& c, int16_t& waitUntilCompl
 // compared, with the control hidden while it moves; a shown box is redrawn.
 void ChangeBox(LessonObject& self, QString& caption, LessonObject& change, QString& otherCaption);
 
-// Installs what the entry objects give the rest of the player: the ticks of the
-// interaction's check boxes for the CHECKBOXES variable.
-void InstallEntryObjects();
-
 // The mouse-up event of a check box control: the learner ticked or cleared it.
 void CheckBox_MouseUp(HostedControl& control);
 

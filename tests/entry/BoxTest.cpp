@@ -68,14 +68,9 @@ TEST_F(BoxClicks, TickingBoxesSetsTheirValuesAndClearsTheClickMark)
     EXPECT_EQ(Box(boxes[0])->Prop(QStringLiteral("value")).toInt(), 1);
     EXPECT_FALSE(Engine().ClickInProgress);
 
-    // The CHECKBOXES variable reads the ticks of the interaction's boxes.
-    InstallEntryObjects();
-    EXPECT_EQ(ValueByName(QStringLiteral("CHECKBOXES")).toText(), QStringLiteral("TFT"));
-
     ClickOn(Box(boxes[0])); // cleared again
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("0"));
     EXPECT_FALSE(Box(boxes[0])->Checked());
-    EXPECT_EQ(ValueByName(QStringLiteral("CHECKBOXES")).toText(), QStringLiteral("FFT"));
 }
 
 TEST_F(BoxClicks, ABoxClickedWhileTheEngineIsBusyIsIgnoredAndShowsItsValueStill)

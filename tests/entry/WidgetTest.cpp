@@ -438,3 +438,27 @@ TEST_F(EntryFixture, CaptionsAreSubstitutedWhenShownAndKeptUnsubstitutedInTheObj
     radio->Visible(false);
     EXPECT_FALSE(radio->Visible());
 }
+
+TEST_F(FieldTyping, TheEngineReadsAndWritesTheAnswerByTheFieldsSettingNames)
+{
+    // As the answer is formed: Text for a plain field, Mask for a masked one; double
+    // quotes become apostrophes and the changed text is written back and shown.
+    FieldTextClass* plain = Plain(40);
+    Load(INTERACTION_LIST, FieldRecord(41, QStringLiteral("M"), FieldPs({{141, QStringLiteral("-1")}}),
+                                       {QStringLiteral("mask=&&&&")}));
+    auto* masked = Obj<FieldTextClass>(41);
+    masked->Activate();
+    QTest::keyClicks(LineOf(plain), QStringLiteral("say \"hi\""));
+    QTest::keyClicks(LineOf(masked), QStringLiteral("a\"b\""));
+    for (FieldTextClass* f : {plain, masked}) {
+        const QString setting = f->FieldType ? QStringLiteral("Mask") : QStringLiteral("Text");
+        QString text = f->ActionControl->Prop(setting).toString();
+        EXPECT_TRUE(text.contains(u'"')) << setting;
+        text.replace(u'"', u'\'');
+        f->ActionControl->SetProp(setting, text);
+    }
+    EXPECT_EQ(LineOf(plain)->text(), QStringLiteral("say 'hi'"));
+    EXPECT_EQ(LineOf(masked)->displayText(), QStringLiteral("a'b'"));
+    EXPECT_EQ(masked->value(), QStringLiteral("a'b'"));
+    EXPECT_EQ(masked->ActionControl->Prop(QStringLiteral("InputMask")).toString(), QStringLiteral("&&&&"));
+}
