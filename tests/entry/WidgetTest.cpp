@@ -43,6 +43,12 @@ void Type(QWidget* w, const QString& text)
 
 class FieldTyping : public EntryFixture {
 protected:
+    void SetUp() override
+    {
+        EntryFixture::SetUp();
+        // Typing happens in a field that has the focus: the window does not preview keys.
+        form->KeyPreview = false;
+    }
     FieldTextClass* Plain(int id, const QStringList& keys = {}, std::map<int, QString> cols = {})
     {
         Load(INTERACTION_LIST, FieldRecord(id, QStringLiteral("F") + QString::number(id), FieldPs(std::move(cols)), keys));
