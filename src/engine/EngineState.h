@@ -113,6 +113,7 @@ struct EngineState {
     QString PressedButtonID;          // ID of the main button highlighted by mouse-over; empty: none
     int16_t HoveredButtonIndex = -1;  // MainButton element shown down by a press; -1: none
     bool SuppressClickSound = false;  // the next button release plays no click sound (once)
+    // Mouse input and the objects' click events: a click on a lesson object is being handled.
 };
 
 EngineState& Engine();

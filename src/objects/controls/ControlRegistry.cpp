@@ -5,6 +5,7 @@
 
 #include "display/ObjectList.h"
 #include "objects/LessonObject.h"
+#include "objects/controls/EntryControls.h"
 #include "platform/SxError.h"
 
 namespace sx {
@@ -70,6 +71,8 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
         c = new PushButtonWidget(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
+    else if ((c = MakeEntryControl(window_, setName, type, index)) != nullptr)
+        ; // text fields, check boxes, option buttons
     else
         c = new GenericControl(window_, setName, type, index);
     connect(c, &HostedControl::ControlEventRaised, this, &ControlRegistry::Route);
