@@ -106,6 +106,13 @@ struct EngineState {
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
     bool BackgroundSplit = false;     // the background is shown in two parts (display)
     bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
+
+    // Input handling of the lesson window (mouse and keyboard).
+    bool ClickInProgress = false;     // a click on a lesson object is being handled
+    int32_t SelectedDragObject = -1;  // the drag piece that shows its selected picture; -1 none
+    QString MouseOverID;              // the ID last entered; "-1" after leaving; empty at start
+    QString PressedButtonID;          // the main button that shows its mouse-over press; empty none
+    bool DownloadAbort = false;       // Escape while files load: a fetch being waited for is abandoned
 };
 
 EngineState& Engine();

@@ -1,4 +1,5 @@
 #include "engine/RunLoop.h"
+#include "input/Input.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
@@ -1230,6 +1231,7 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallInput();
 }
 
 namespace {
