@@ -7,6 +7,7 @@
 #include "input/KeyNames.h"
 
 #include <QTest>
+#include <iostream>
 
 using namespace sx;
 using namespace enginetest;
@@ -114,28 +115,29 @@ class PlayInput : public LessonTest {};
 
 TEST_F(PlayInput, ScriptKeysAndClicksReachTheLessonThroughTheWindow)
 {
-    // A click loop, then a type-4 pause on Ctrl+Return, then a key loop.
+    // A click loop, then a type-4 pause on Ctrl+Return, then a key loop. (A loop that
+    // was left goes on after its end at the next divider the handler shows.)
     const QJsonArray list = Concat({Divider(1, false, true, false, 3, 2), Image(2), Pause(3, 0, 0.5, 0),
-                                    Divider(4, false, false, true), Image(5),
+                                    Divider(13, false), Divider(4, false, false, true), Image(5),
                                     Pause(6, 4, 0, 1, {KeyLine("Key1=", VK_RETURN, CtrlBit)}), Image(7),
                                     Divider(8, false, true, false, 2, 2), Image(9), Pause(10, 0, 0.5, 0),
-                                    Divider(11, false, false, true), Image(12)});
+                                    Divider(14, false), Divider(11, false, false, true), Image(12)});
     const QString svx = Build(Page("SCRIPTED", list));
     const PlayResult r = Play({svx}, "click 5,5\nkey Return\nkey Ctrl+Return\nkey A\n");
+    if (qEnvironmentVariableIsSet("INPUT_TRACE"))
+        for (const TraceEvent& e : r.events)
+            std::cerr << QJsonDocument(e.o).toJson(QJsonDocument::Compact).constData() << "\n";
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.Summary({"end"}), QStringList({"end:1"}));
-    QStringList shown = r.Summary({"show"});
-    EXPECT_TRUE(shown.contains("show:12"));
-    // Plain Return did not end the pause that waits for Ctrl+Return: image 7 came after
-    // the third command.
-    int ctrlReturn = -1, seven = -1;
-    for (int i = 0; i < r.events.size(); ++i) {
-        const TraceEvent& e = r.events[i];
-        if (e.ev() == "input" && e.o.value("cmd").toString() == "key Ctrl+Return")
-            ctrlReturn = i;
-        if (e.ev() == "show" && e.o.value("id").toInteger() == 7 && seven < 0)
-            seven = i;
+    // Each loop ran its pause once before the input left it; plain Return did not end
+    // the pause that waits for Ctrl+Return: the key loop began only after Ctrl+Return.
+    QStringList order;
+    for (const TraceEvent& e : r.events) {
+        if (e.ev() == "pause")
+            order << "pause:" + QString::number(e.num("type"));
+        else if (e.ev() == "input")
+            order << e.o.value("cmd").toString();
     }
-    EXPECT_GT(ctrlReturn, 0);
-    EXPECT_GT(seven, ctrlReturn);
+    EXPECT_EQ(order, QStringList({"pause:0", "click 5,5", "pause:4", "key Return", "key Ctrl+Return", "pause:0",
+                                  "key A"}));
 }

@@ -97,7 +97,10 @@ TEST_F(MouseTest, DoubleClickOnAHotSpotRaisesItsDoubleClickAfterTheClick)
     auto s = Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
     s->RespondToDblClick = true;
     Engine().CurrentList = INTERACTION_LIST;
+    // The platform's order: press, release, double click, release.
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(700, 700));
     QTest::mouseDClick(window.get(), Qt::LeftButton, {}, Px(700, 700));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, Px(700, 700));
     EXPECT_EQ(calls, QStringList({"hotspot:1:32"}));
     EXPECT_FALSE(DragState().DoubleClick);
 }
