@@ -114,6 +114,8 @@ void SetKeyPreview(bool on)
         f->KeyPreview = on;
     else
         g_preview = on;
+    if (form && !form->hasMouseTracking())
+        form->setMouseTracking(true); // moves without a button pressed (mouse-over)
     if (form && on)
         form->setFocus(Qt::OtherFocusReason);
 }
