@@ -3,12 +3,16 @@
 // and the window previewing keys before its controls.
 #include "InputFixture.h"
 
+#include "engine/FlowControl.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "objects/PauseClass.h"
+#include "platform/Services.h"
 #include "shell/PlayerSettings.h"
 
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 
 using namespace sx;
 using namespace inputtest;
@@ -172,4 +176,95 @@ TEST_F(KeyboardTest, AKeyLeavesALoopThatKeysMayLeave)
     }
     EXPECT_EQ(Engine().LoopJumpTo, 6);
     EXPECT_EQ(Engine().CurrentLoop, 0);
+}
+
+TEST_F(KeyboardTest, AKeyedNextObjectCutsAPauseShortAndTheListGoesOnByOne)
+{
+    // Two pauses in a row: the key ends the first only.
+    ResetObjectList();
+    Engine().CurrentList = ACTION_LIST;
+    for (int id : {50, 51}) {
+        auto p = std::make_shared<PauseClass>();
+        p->ID = id;
+        p->PauseType = 1;
+        p->PauseMode = 1;
+        Add_To_ObjectCollection(p, SegmentInsertPosition());
+    }
+    auto next = Spot(1, FOREGROUND_LIST, 0, 0, 100, 100);
+    next->ButtonType = 2;
+    next->Value = QStringLiteral("NEXT");
+    next->Key1 = Key(VK_RETURN);
+    const int first = ObjectList().PositionOf(50);
+    Engine().CurrentList = ACTION_LIST;
+    Engine().CurrentPos = static_cast<int16_t>(first);
+    Engine().EngineBusy = false;
+    EventTimer().Tag = QStringLiteral("PAUSE");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(Engine().CurrentPos, ObjectList().PositionOf(51));
+    EXPECT_TRUE(EventTimer().Enabled());
+    // The timer's pause tag is gone, so its tick does not step over the second pause.
+    EXPECT_EQ(EventTimer().Tag, QString());
+    EXPECT_TRUE(calls.isEmpty());
+    // A navigation object with another value goes to the interaction entry.
+    EventTimer().SetEnabled(false);
+    EventTimer().Tag = QStringLiteral("PAUSE");
+    Engine().EngineBusy = false;
+    next->Value = QStringLiteral("TO PREVIOUS MENU");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList({"interaction:1:15"}));
+    EXPECT_EQ(Engine().CurrentPos, ObjectList().PositionOf(51));
+}
+
+TEST_F(KeyboardTest, TesterKeysAndTheNotesEditorStartedWithAnArgumentList)
+{
+    QVector<QString> boxes;
+    class Boxes : public MessagePresenter {
+    public:
+        explicit Boxes(QVector<QString>* log) : log_(log) {}
+        MsgAnswer show(const QString& text, const QString& title, MsgButtons, MsgIcon) override
+        {
+            log_->append(title + ":" + text);
+            return MsgAnswer::Ok;
+        }
+        QVector<QString>* log_;
+    };
+    auto oldBoxes = Services::setMessages(std::make_unique<Boxes>(&boxes));
+    Engine().EngineBusy = true; // tester keys work while the engine is busy (exit key on)
+    Settings().ExitKeyEnabled = true;
+    CurrentElement().Name = QStringLiteral("Question 3");
+    int volume = 0;
+    InputSeams().ShowVolumeWindow = [&volume] { ++volume; };
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(boxes, QVector<QString>({"Current Element:Question 3"}));
+    EXPECT_EQ(volume, 1);
+
+    // F7 while the flow-control window is up: the configured editor gets the notes file
+    // as its one argument (no command line is put together).
+    ShowFlowControl();
+    ASSERT_TRUE(FlowControlVisible());
+    Settings().TempPath = QStringLiteral("/tmp/sorvex test; rm x/");
+    Settings().TextEditor = QStringLiteral("my-editor");
+    QStringList started;
+    InputSeams().StartEditor = [&started](const QString& program, const QStringList& args) {
+        started << program << args;
+        return true;
+    };
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_EQ(started, QStringList({"my-editor", "/tmp/sorvex test; rm x/QC.TXT"}));
+    // Without an editor (none in the settings store either) the desktop's handler opens the file.
+    QTemporaryDir config;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+    QString opened;
+    Settings().TextEditor.clear();
+    InputSeams().StartEditor = nullptr;
+    InputSeams().OpenDocument = [&opened](const QString& file) {
+        opened = file;
+        return true;
+    };
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_EQ(opened, "/tmp/sorvex test; rm x/QC.TXT");
+    HideFlowControl();
+    Services::setMessages(std::move(oldBoxes));
+    Settings().ExitKeyEnabled = false;
 }
