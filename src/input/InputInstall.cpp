@@ -78,6 +78,11 @@ public:
         if (w != form && !(KeyPreview() && form->isAncestorOf(w)))
             return false;
         auto* k = static_cast<QKeyEvent*>(e);
+        // Tab and Shift+Tab on a control move the focus between the controls (their tab
+        // order); the window sees them only when it has the focus itself.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && w != form &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
         const int code = KeyCodeOfQtKey(k->key(), k->modifiers());
         if (code == 0)
             return false; // a key the lessons cannot name goes to the control

@@ -156,6 +156,24 @@ TEST_F(KeyboardTest, KeysAreSwallowedWhileTheEngineIsBusy)
     EXPECT_TRUE(PauseEnded());
 }
 
+TEST_F(KeyboardTest, TabMovesBetweenTheControlsWhileTheWindowPreviewsKeys)
+{
+    Engine().CurrentType = 5;
+    Engine().ButtonsLive = true;
+    CurrentElement().AnyKey = 1;
+    auto* first = new QLineEdit(window.get());
+    auto* second = new QLineEdit(window.get());
+    first->show();
+    second->show();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_TRUE(calls.isEmpty());
+    // On the window itself Tab is a key like any other.
+    QTest::keyClick(window.get(), Qt::Key_Tab);
+    EXPECT_EQ(calls, QStringList({"anykey:Tab"}));
+}
+
 TEST_F(KeyboardTest, AKeyLeavesALoopThatKeysMayLeave)
 {
     RunningPause(0);
