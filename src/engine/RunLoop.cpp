@@ -1,4 +1,5 @@
 #include "engine/RunLoop.h"
+#include "input/Input.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
@@ -1232,6 +1233,7 @@ void InstallEngineShellHooks()
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
     InstallButtons();
+    InstallInput();
 }
 
 namespace {
