@@ -11,6 +11,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
+#include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "objects/LessonObject.h"
@@ -1230,6 +1231,7 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallAnswer();
 }
 
 namespace {
