@@ -128,3 +128,42 @@ TEST_F(AnswerPlayTest, ADividerRepeatGoesBackAndAsksAgain)
     EXPECT_TRUE(r.Summary({"step"}).contains("step:10"));
 }
 
+
+TEST_F(AnswerPlayTest, TheLearnersResultLinesCarryTheScores)
+{
+    // Q1 scores 7 of the 10 the lesson's preferences give it; a pass at 50 %.
+    Build(TimedLesson("RESULTS", {"Results=-1", "PassRate=50", "ELEMENT100=10"}));
+    const QString folder = root + "lessons/RESULTS/";
+    const QString win = root + "learners/ANNE.WIN";
+    sxtest::WriteFile(win, ("RESULTS.svx\r\n2\r\nANNE MARIE SMITH\r\nANNE\r\nANNE\r\n6\r\n" + folder + "\r\n" + root +
+                            "run/SYSTEM/\r\n")
+                               .toUtf8());
+    const QByteArray before = sxtest::ReadFile(win);
+    const PlayResult r = Play({"--args", "", "--clipboard", win});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    ASSERT_EQ(Judgements(r).size(), 6) << r.Summary().join(QStringLiteral(" ")).toStdString();
+    const QByteArray after = sxtest::ReadFile(win);
+    ASSERT_TRUE(after.startsWith(before));
+    const QList<QByteArray> lines = after.mid(before.size()).split('\n');
+    ASSERT_EQ(lines.size(), 7) << after.constData();
+    EXPECT_EQ(lines[2], "7\r");  // SCORE
+    EXPECT_EQ(lines[3], "10\r"); // TOTAL
+    EXPECT_EQ(lines[4], "50\r"); // PassRate
+    EXPECT_EQ(lines[5], "P\r");  // 70 % passes
+}
+
+TEST_F(AnswerPlayTest, AResponseTimeAcrossMidnightCountsOnFromTheStart)
+{
+    // The interaction begins in the last second of the day and times out a second later.
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Image(1)});
+    q.params = {"Timeout=True", "TimeoutValue=1"};
+    q.responses = {{501, "ALL", {Else()}, "NONE"}};
+    const QString svx = Build(Lesson("MIDNIGHT", {{0, "Root", 0, 1}, {1, "Opt", 10, 3}, q}));
+    const PlayResult r = Play({svx, "--now", "2026-12-13T23:59:59.500"}, QString(), 15);
+    ASSERT_EQ(r.status, 0) << r.Summary().join(QStringLiteral(" ")).toStdString();
+    ASSERT_FALSE(r.Of("response").isEmpty());
+    const double seconds = Vars(r, "RESPONSETIME").toDouble();
+    EXPECT_GE(seconds, 1.4) << Vars(r, "RESPONSETIME").toStdString();
+    EXPECT_LE(seconds, 1.7) << Vars(r, "RESPONSETIME").toStdString();
+}
