@@ -303,7 +303,8 @@ void AnyKeyInteraction(const QString& keyName)
     EngineState& en = Engine();
     if (CurrentElement().AnyKey != 1 || !en.ButtonsLive || en.EngineBusy || !IsElementType(en.CurrentType))
         return;
-    if (keyName.isEmpty() || keyName == u"Shift" || keyName == u"Ctrl" || keyName == u"Alt")
+    // A lone Shift, Ctrl or Alt key (named "Shift", "Control", "Menu") is no answer.
+    if (keyName.isEmpty() || keyName == u"Shift" || keyName == u"Control" || keyName == u"Menu")
         return;
     try {
         SetVarText(VarSELECTEDVALUE, keyName);
@@ -382,13 +383,14 @@ void ToggleButtons_Enabled(bool enabled)
 
 void CheckConditionalInteractions()
 {
-    try {
-        const int count = SegmentCount(INTERACTION_LIST);
-        if (count <= 0)
-            return;
-        const int first = SegmentFirst(INTERACTION_LIST);
-        QVector<int> toShow;
-        for (int p = first; p < first + count; ++p) {
+    const int count = SegmentCount(INTERACTION_LIST);
+    if (count <= 0)
+        return;
+    const int first = SegmentFirst(INTERACTION_LIST);
+    QVector<int> toShow;
+    // One entry's failure is logged and the others are still judged.
+    for (int p = first; p < first + count; ++p) {
+        try {
             ObjectPtr o = ObjectList().item(p);
             if (o->ActionType == KindNone)
                 continue;
@@ -414,18 +416,24 @@ void CheckConditionalInteractions()
                         o->ActionControl->SetProp(QStringLiteral("Text"), SubstituteVariables(text, o->ID));
                 }
             } else {
-                if (o->IsDisplayable && o->Visible())
-                    UpdateBelow(*o, true);
-                if (o->IsDisplayable)
+                if (o->Offers(QStringLiteral("Visible"))) {
+                    if (o->Visible())
+                        UpdateBelow(*o, true);
                     o->Visible(false);
+                }
                 o->Displayed = 0;
                 Services::events().processEvents();
             }
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("CheckConditionalInteractions"), e);
         }
-        for (int p : toShow)
+    }
+    for (int p : toShow) {
+        try {
             DisplayObjectAt(p, false);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("CheckConditionalInteractions"), e);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("CheckConditionalInteractions"), e);
+        }
     }
 }
 
@@ -444,8 +452,13 @@ void Reset_List(int list)
                 if (Engine().ScreenFrozen)
                     UnfreezeScreen();
             }
-            if (o->Offers(QStringLiteral("Reset")))
-                o->Reset();
+            if (o->Offers(QStringLiteral("Reset"))) {
+                try {
+                    o->Reset();
+                } catch (const std::exception& e) {
+                    LogError(QStringLiteral("Reset_List"), e);
+                }
+            }
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Reset_List"), e);

@@ -365,8 +365,12 @@ TEST_F(AnswerTest, ConditionalInteractionObjectsFollowTheirConditions)
     Values({{4, "Alpha"}});
     EXPECT_FALSE(Obj(5)->Displayed);
     Click(4);
-    // Repeated with ATTEMPT 1: the picture is shown now.
+    // Repeated with ATTEMPT 1: the picture is shown now; with ATTEMPT 2 it goes again.
     EXPECT_TRUE(Obj(5)->Displayed);
+    EXPECT_TRUE(Obj(5)->Visible());
+    Click(4);
+    EXPECT_FALSE(Obj(5)->Displayed);
+    EXPECT_FALSE(Obj(5)->Visible());
 }
 
 TEST_F(AnswerTest, StatisticsListTheMetOptionsInOutlineOrderAndLeaveTheCurrentEntity)

@@ -3,6 +3,7 @@
 #include "engine/Interactions.h"
 #include "engine/Responses.h"
 #include "engine/Scoring.h"
+#include "engine/EngineState.h"
 
 #include <gtest/gtest.h>
 
@@ -144,4 +145,34 @@ TEST(ScoreList, WritersMakeMissingEntriesInCreationOrder)
     EXPECT_EQ(list.item(1).Answer, "B");
     EXPECT_EQ(list.item(2).MaxScore, 4);
     EXPECT_EQ(list.item(2).Attempts, 0);
+}
+
+TEST(ResponseFields, TheChosenRecordsFlowFieldsAreReadByLine)
+{
+    auto record = [](int n, const QString& flow, const QString& repeat, const QString& leave, const QString& more) {
+        QString t = "R\r\nLISTLINE=\r\nFILTER=C\r\nATTEMPT=ALL\r\nCONDITIONS=" + QString::number(n) + "\r\n";
+        for (int i = 0; i < n; ++i)
+            t += "ELSE\r\n";
+        t += "LESSONFLOW=" + flow + "\r\nREPEAT=" + repeat + "\r\nSCORE=3\r\nLEAVEFEEDBACK=" + leave + "\r\n" + more;
+        return t + "[STARTOBJECTLIST]\r\n ";
+    };
+    EngineState& en = Engine();
+    ResetEngine();
+    Set_Response_Information(record(2, "CONTIN", "DIVIDER 12345", "2", "RESETINTERACTION=True\r\n"));
+    EXPECT_EQ(en.RepeatCode, 10);
+    EXPECT_EQ(en.RepeatDividerID, 12345);
+    EXPECT_EQ(en.ResponseLeaveFeedback, 2);
+    EXPECT_TRUE(en.ResetInteraction);
+    // A jump with two targets does not jump; an unknown REPEAT keeps the code.
+    Set_Response_Information(record(0, "JUMPTO 100, 200", "ELSEWHERE", "TRUE", ""));
+    EXPECT_EQ(en.RepeatCode, 10);
+    EXPECT_EQ(en.ResponseLeaveFeedback, 1);
+    EXPECT_FALSE(en.ResetInteraction);
+    Set_Response_Information(record(1, "CONTIN", "INTERACTION", "FALSE", ""));
+    EXPECT_EQ(en.RepeatCode, 9);
+    EXPECT_EQ(en.ResponseLeaveFeedback, 0);
+    // An empty text changes nothing.
+    Set_Response_Information(QString());
+    EXPECT_EQ(en.RepeatCode, 9);
+    ResetEngine();
 }
