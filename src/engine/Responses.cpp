@@ -59,7 +59,7 @@ QString StoreField(int table, int32_t id, const QString& field)
 void NotifyResponse(int32_t id)
 {
     if (Observer().response)
-        Observer().response(id, Engine().RepeatCode, id < 0 ? 0.0 : static_cast<double>(g_last.score));
+        Observer().response(id, id < 0 ? 0 : Engine().RepeatCode, id < 0 ? 0.0 : static_cast<double>(g_last.score));
 }
 
 } // namespace

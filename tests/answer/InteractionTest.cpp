@@ -476,3 +476,22 @@ TEST_F(AnswerTest, ScoreTotalsReachTheVariables)
     EXPECT_EQ(Var("RUN%SCORE"), "75");
     EXPECT_EQ(Var("QUESTIONANSWER"), "Alpha");
 }
+
+TEST_F(AnswerTest, ARestartKeepsTheScores)
+{
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Button(4, "A", "Alpha")});
+    q.params = {"MaxScore=8"};
+    q.responses = {{501, "ALL", {Else()}, "INTERACTION", "6"}};
+    Start(One("RESTART", {q}));
+    Values({{4, "Alpha"}});
+    Click(4);
+    ASSERT_EQ(ScoreList().Score(100), 6);
+    Get_Next_Entity(StepStart, 0);
+    Run();
+    ASSERT_FALSE(Ended());
+    EXPECT_EQ(ScoreList().Count(), 1);
+    EXPECT_EQ(ScoreList().Score(100), 6);
+    EXPECT_EQ(ScoreList().itemById(100).Attempts, 1);
+    EXPECT_EQ(Var("SCORE"), "6");
+}
