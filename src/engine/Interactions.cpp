@@ -65,6 +65,15 @@ bool ControlTruth(const LessonObject& o, const char* name)
 
 int Cycle(const LessonObject& o) { return ControlInt(o, "Cycle"); }
 
+// The name of the control's state setting: a push button's is "Value", a box's "value".
+const char* StateSetting(const LessonObject& o)
+{
+    if (o.ActionType == KindMainButton && o.ActionControl &&
+        o.ActionControl->Props().contains(QStringLiteral("Value")))
+        return "Value";
+    return "value";
+}
+
 // The main button's control holds no picture (its Picture setting empty or 0).
 bool NoPicture(const LessonObject& o)
 {
@@ -154,7 +163,7 @@ VarValue ControlValue(const LessonObject& o)
 {
     if (!o.ActionControl)
         return VarValue();
-    const QVariant v = o.ActionControl->Prop(QStringLiteral("value"));
+    const QVariant v = o.ActionControl->Prop(QString::fromLatin1(StateSetting(o)));
     if (v.typeId() == QMetaType::Bool)
         return VarValue::Boolean(v.toBool());
     bool ok = false;
@@ -485,7 +494,7 @@ bool FormAnswer()
             if (c < 4 || c > 7)
                 break;
             const bool none = NoPicture(*o);
-            if ((none && ControlInt(*o, "cc3DDownFrame") == 1) || (!none && ControlInt(*o, "value") != 1))
+            if ((none && ControlInt(*o, "cc3DDownFrame") == 1) || (!none && ControlInt(*o, StateSetting(*o)) != 1))
                 t += o->Value + u',';
             break;
         }

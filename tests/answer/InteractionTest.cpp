@@ -495,3 +495,48 @@ TEST_F(AnswerTest, ARestartKeepsTheScores)
     EXPECT_EQ(ScoreList().itemById(100).Attempts, 1);
     EXPECT_EQ(Var("SCORE"), "6");
 }
+
+TEST_F(AnswerTest, ToggleButtonsThatAreDownFormTheAnswer)
+{
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Button(1, "T1", "1"), Button(2, "T2", "2"), Button(3, "T3", "3"), Button(4, "T4", "4"),
+                            Field(5, "F"), Button(9, "OK", "Done")});
+    q.responses = {{501, "ALL", {Else()}, "INTERACTION"}};
+    Start(One("TOGGLES", {q}));
+    Values({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {9, "Done"}});
+    // Buttons 1 to 4 toggle (cycle 4 to 7): 1 and 3 without a picture and down, 2 with a
+    // picture and up (state 1), 4 with a picture and down (state 2).
+    for (int id : {1, 2, 3, 4})
+        Obj(id)->ActionControl->SetProp("Cycle", 4 + id % 4);
+    Obj(1)->ActionControl->SetProp("cc3DDownFrame", 1);
+    Obj(3)->ActionControl->SetProp("cc3DDownFrame", 1);
+    Obj(2)->ActionControl->SetProp("Picture", 123);
+    Obj(2)->ActionControl->SetProp("Value", 1);
+    Obj(4)->ActionControl->SetProp("Picture", 456);
+    Obj(4)->ActionControl->SetProp("Value", 2);
+    for (int id : {1, 2, 3, 4}) {
+        EXPECT_TRUE(FormsAnswer(*Obj(id))) << id;
+        EXPECT_FALSE(IsButton(*Obj(id))) << id;
+    }
+    EXPECT_TRUE(IsButton(*Obj(9)));
+    // Read in list order the kinds give: the field first, then the toggle buttons.
+    int16_t kind = -1;
+    for (int id : {1, 2, 3, 4, 5})
+        kind = FormsAnswer(*Obj(id)) ? NextAnswerKind(kind, Obj(id)->ActionType) : kind;
+    ASSERT_EQ(kind, KindMainButton);
+    Engine().AnswerKind = kind;
+
+    // While the engine judges, the toggle buttons are disabled and fields locked.
+    Obj(9)->ActionControl->SetEnabledControl(true);
+    ToggleButtons_Enabled(false);
+    EXPECT_FALSE(Obj(1)->ActionControl->IsEnabledControl());
+    EXPECT_TRUE(Obj(9)->ActionControl->IsEnabledControl()); // an ordinary button is not touched
+    EXPECT_EQ(Obj(5)->ActionControl->Prop("ControlType").toInt(), 1);
+    ToggleButtons_Enabled(true);
+    EXPECT_TRUE(Obj(1)->ActionControl->IsEnabledControl());
+    EXPECT_EQ(Obj(5)->ActionControl->Prop("ControlType").toInt(), 0);
+
+    Click(9);
+    EXPECT_EQ(Of("answer:"), QStringList{"answer:1,3,4@1"});
+    EXPECT_EQ(Var("SELECTEDVALUE"), "Done");
+}
