@@ -279,7 +279,11 @@ void Handle_User_Interaction(const QString& objectKey, int16_t kind, const QStri
                 Response_Handler(true);
                 return;
             case KindTXText: Response_Handler(true); return;
-            default: return;
+            default:
+                // A kind that answers nothing: the interaction stays open rather than
+                // leaving the engine busy with no way on.
+                ReopenInteraction();
+                return;
             }
         }
         SetVarText(VarSELECTEDVALUE, v);
@@ -310,7 +314,7 @@ void Handle_User_Interaction(const QString& objectKey, int16_t kind, const QStri
 void AnyKeyInteraction(const QString& keyName)
 {
     EngineState& en = Engine();
-    if (CurrentElement().AnyKey != 1 || !en.ButtonsLive || en.EngineBusy || !IsElementType(en.CurrentType))
+    if (CurrentElement().AnyKey != 1 || !en.ButtonsLive || !IsElementType(en.CurrentType))
         return;
     // A lone Shift, Ctrl or Alt key (named "Shift", "Control", "Menu") is no answer.
     if (keyName.isEmpty() || keyName == u"Shift" || keyName == u"Control" || keyName == u"Menu")
@@ -329,7 +333,7 @@ void AnyKeyInteraction(const QString& keyName)
 void AnyClickInteraction()
 {
     EngineState& en = Engine();
-    if (CurrentElement().AnyClick != 1 || !en.ButtonsLive || en.EngineBusy || en.CurrentList == MENUINTERACTION_LIST)
+    if (CurrentElement().AnyClick != 1 || !en.ButtonsLive || en.CurrentList == MENUINTERACTION_LIST)
         return;
     try {
         SetVarText(VarSELECTEDVALUE, QString());

@@ -540,3 +540,18 @@ TEST_F(AnswerTest, ToggleButtonsThatAreDownFormTheAnswer)
     EXPECT_EQ(Of("answer:"), QStringList{"answer:1,3,4@1"});
     EXPECT_EQ(Var("SELECTEDVALUE"), "Done");
 }
+
+TEST_F(AnswerTest, AnObjectOfAKindThatAnswersNothingLeavesTheInteractionOpen)
+{
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Image(1), Button(4, "A", "Alpha")});
+    q.responses = {{501, "ALL", {Else()}, "INTERACTION"}};
+    Start(One("NOANSWER", {q}));
+    Click(1, KindImage);
+    EXPECT_TRUE(Of("answer:").isEmpty());
+    EXPECT_TRUE(Engine().ButtonsLive);
+    EXPECT_FALSE(Engine().EngineBusy);
+    Handle_User_Interaction("4", 39);
+    EXPECT_FALSE(Engine().EngineBusy);
+    EXPECT_TRUE(Of("answer:").isEmpty());
+}
