@@ -148,4 +148,46 @@ inline QJsonArray Button(int id, const QString& name, const QString& value)
     return Record(QStringLiteral("[MAINBUTTONOBJECT]"), id, name, {"Value=" + value, "Caption=" + name});
 }
 
+// Records laid out column by column as the lesson editor writes them (a PropertyString
+// of `length` columns; numbers right-aligned in their width, "0" elsewhere).
+struct Cell {
+    int column;
+    int width;
+    qint64 value;
+};
+inline QString Columns(int length, std::initializer_list<Cell> cells)
+{
+    QString s(length, u'0');
+    for (const Cell& c : cells)
+        s.replace(c.column - 1, c.width, QString::number(c.value).rightJustified(c.width, u' '));
+    return s;
+}
+constexpr int kTw = 15; // twips per pixel
+
+// A main button (cycle 0: an ordinary push button) at x, y pixels.
+inline QJsonArray MainButton(int id, const QString& name, const QString& value, int x, int y, int cycle = 0)
+{
+    const int w = 160, h = 36;
+    const QString ps = Columns(157, {{1, 6, h * kTw},  {7, 6, x * kTw},       {13, 6, y * kTw}, {19, 6, w * kTw},
+                                     {25, 1, 0},       {26, 3, 0},            {29, 3, 0},       {32, 2, -1},
+                                     {34, 2, 0},       {36, 4, 12},           {55, 10, 14737632}, {70, 1, cycle},
+                                     {71, 3, 1},       {74, 3, 1},            {77, 1, 1},       {78, 10, 16777215},
+                                     {88, 10, 8421504}, {98, 2, 2},           {100, 2, 1},      {134, 2, 0},
+                                     {136, 6, 0},      {154, 2, -1},          {156, 2, -1}});
+    return Record(QStringLiteral("[MAINBUTTONOBJECT]"), id, name,
+                  {"PropertyString=" + ps, "Tag=", "Value=" + value, "ButtonSound1=", "ButtonSound2=",
+                   "ButtonFeedbackSound=", "ButtonFeedbackText=", "ButtonResponseValue=", "PictureArrayLength=0",
+                   "MenuTickImage=", "CaptureVideo=", "MouseIcon=", "Caption=" + name, "[ENDOFCAPTION]",
+                   "FontNameStr=Arial", "CCBFileName=", "Key1=", "Key2="});
+}
+// A check box or radio button (they share their columns) at x, y pixels.
+inline QJsonArray Box(const QString& header, int id, const QString& name, int x, int y)
+{
+    const int w = 220, h = 28;
+    const QString ps = Columns(64, {{1, 6, h * kTw}, {7, 6, x * kTw}, {13, 6, y * kTw}, {19, 6, w * kTw},
+                                    {25, 10, 16777215}, {35, 10, 0}, {51, 6, 12}, {61, 2, -1}});
+    return Record(header, id, name,
+                  {"PropertyString=" + ps, "Tag=", "Value=False", "FontName=Arial", "Caption=" + name});
+}
+
 } // namespace answertest
