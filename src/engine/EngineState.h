@@ -106,6 +106,18 @@ struct EngineState {
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
     bool BackgroundSplit = false;     // the background is shown in two parts (display)
     bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
+
+    // Button presses: state shared by the button events and the lesson window's mouse
+    // and key handling.
+    bool ClickInProgress = false;     // a click on a lesson object is being handled
+    QString PressedButtonID;          // ID of the main button highlighted by mouse-over; empty: none
+    int16_t HoveredButtonIndex = -1;  // MainButton element shown down by a press; -1: none
+    bool SuppressClickSound = false;  // the next button release plays no click sound (once)
+    // Mouse input and the objects' click events: a click on a lesson object is being handled.
+    // Input handling of the lesson window (mouse and keyboard).
+    int32_t SelectedDragObject = -1;  // the drag piece that shows its selected picture; -1 none
+    QString MouseOverID;              // the ID last entered; "-1" after leaving; empty at start
+    bool DownloadAbort = false;       // Escape while files load: a fetch being waited for is abandoned
 };
 
 EngineState& Engine();

@@ -1,4 +1,5 @@
 #include "engine/RunLoop.h"
+#include "input/Input.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
@@ -16,6 +17,7 @@
 #include "engine/Options.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
+#include "objects/ButtonEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
@@ -1231,6 +1233,8 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallButtons();
+    InstallInput();
     InstallAnswer();
 }
 

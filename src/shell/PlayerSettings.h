@@ -40,6 +40,11 @@ struct PlayerSettings {
     // End of the lesson: End_Lesson was told the lesson was not completed (exit key,
     // time limit); read by lessonkit's trace.
     bool EndedNotCompleted = false;
+
+    // Input: the program that opens the quality-control notes (tester key F7), given the
+    // file as its one argument. Empty: the desktop's handler for text files. Read from
+    // the settings store's key "TextEditor" when first needed.
+    QString TextEditor;
 };
 
 // The one PlayerSettings of the process.
