@@ -131,23 +131,6 @@ inline QJsonArray Picture(int id, const QString& name = QStringLiteral("Pic"))
 {
     return Record(QStringLiteral("[IMAGEOBJECT]"), id, name, {"FileName=PIC.PNG     PIC.PNG"});
 }
-inline QJsonArray CheckBox(int id, const QString& name)
-{
-    return Record(QStringLiteral("[CHECKBOXOBJECT]"), id, name, {"Value=False", "Caption=" + name});
-}
-inline QJsonArray Radio(int id, const QString& name)
-{
-    return Record(QStringLiteral("[RADIOBUTTONOBJECT]"), id, name, {"Value=False", "Caption=" + name});
-}
-inline QJsonArray Field(int id, const QString& name)
-{
-    return Record(QStringLiteral("[FIELDTEXTOBJECT]"), id, name);
-}
-inline QJsonArray Button(int id, const QString& name, const QString& value)
-{
-    return Record(QStringLiteral("[MAINBUTTONOBJECT]"), id, name, {"Value=" + value, "Caption=" + name});
-}
-
 // Records laid out column by column as the lesson editor writes them (a PropertyString
 // of `length` columns; numbers right-aligned in their width, "0" elsewhere).
 struct Cell {
@@ -188,6 +171,21 @@ inline QJsonArray Box(const QString& header, int id, const QString& name, int x,
                                     {25, 10, 16777215}, {35, 10, 0}, {51, 6, 12}, {61, 2, -1}});
     return Record(header, id, name,
                   {"PropertyString=" + ps, "Tag=", "Value=False", "FontName=Arial", "Caption=" + name});
+}
+
+inline QJsonArray CheckBox(int id, const QString& name) { return Box("[CHECKBOXOBJECT]", id, name, 40, 20 + 30 * id); }
+inline QJsonArray Radio(int id, const QString& name) { return Box("[RADIOBUTTONOBJECT]", id, name, 40, 20 + 30 * id); }
+inline QJsonArray Button(int id, const QString& name, const QString& value)
+{
+    return MainButton(id, name, value, 300, 20 + 40 * (id % 10));
+}
+inline QJsonArray Field(int id, const QString& name)
+{
+    const int x = 40, y = 20 + 30 * id, w = 240, h = 30;
+    const QString ps = Columns(152, {{62, 6, h * kTw}, {68, 6, x * kTw}, {74, 6, y * kTw}, {80, 6, w * kTw},
+                                     {86, 10, 16777215}, {96, 10, 0}, {112, 6, 14}, {135, 3, 40}});
+    return Record(QStringLiteral("[FIELDTEXTOBJECT]"), id, name,
+                  {"PropertyString=" + ps, "Tag=", "FontName=Arial", "CharValidation=", "Text=", "PasswordChar="});
 }
 
 } // namespace answertest

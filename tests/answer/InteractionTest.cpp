@@ -2,6 +2,8 @@
 // start-up, the engine on virtual time, the learner's clicks handed to the engine as the
 // input handlers hand them over.
 #include "AnswerLessons.h"
+
+#include <QImage>
 #include "engine/InProcess.h"
 
 #include "engine/Interactions.h"
@@ -506,13 +508,17 @@ TEST_F(AnswerTest, ToggleButtonsThatAreDownFormTheAnswer)
     Values({{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}, {9, "Done"}});
     // Buttons 1 to 4 toggle (cycle 4 to 7): 1 and 3 without a picture and down, 2 with a
     // picture and up (state 1), 4 with a picture and down (state 2).
-    for (int id : {1, 2, 3, 4})
+    QImage face(8, 8, QImage::Format_RGB32);
+    face.fill(Qt::gray);
+    for (int id : {1, 2, 3, 4}) {
         Obj(id)->ActionControl->SetProp("Cycle", 4 + id % 4);
+        std::dynamic_pointer_cast<MainButtonClass>(Obj(id))->RespondToClick = false;
+    }
     Obj(1)->ActionControl->SetProp("cc3DDownFrame", 1);
     Obj(3)->ActionControl->SetProp("cc3DDownFrame", 1);
-    Obj(2)->ActionControl->SetProp("Picture", 123);
+    Obj(2)->ActionControl->SetProp("Picture", face);
     Obj(2)->ActionControl->SetProp("Value", 1);
-    Obj(4)->ActionControl->SetProp("Picture", 456);
+    Obj(4)->ActionControl->SetProp("Picture", face);
     Obj(4)->ActionControl->SetProp("Value", 2);
     for (int id : {1, 2, 3, 4}) {
         EXPECT_TRUE(FormsAnswer(*Obj(id))) << id;
