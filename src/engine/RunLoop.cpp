@@ -12,6 +12,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
+#include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "objects/LessonObject.h"
@@ -1234,6 +1235,7 @@ void InstallEngineShellHooks()
     ConnectDisplayHooks();
     InstallButtons();
     InstallInput();
+    InstallAnswer();
 }
 
 namespace {
