@@ -71,6 +71,11 @@ TEST_F(BoxClicks, TickingBoxesSetsTheirValuesAndClearsTheClickMark)
     ClickOn(Box(boxes[0])); // cleared again
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("0"));
     EXPECT_FALSE(Box(boxes[0])->Checked());
+
+    // The whole rectangle takes the click, not only the mark and the caption's text.
+    QAbstractButton* b = Box(boxes[1])->Button();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(b->width() - 3, b->height() / 2));
+    EXPECT_EQ(boxes[1]->Value, QStringLiteral("-1"));
 }
 
 TEST_F(BoxClicks, ABoxClickedWhileTheEngineIsBusyIsIgnoredAndShowsItsValueStill)

@@ -514,6 +514,19 @@ bool FieldControl::eventFilter(QObject* watched, QEvent* event)
 
 // ---- check boxes and option buttons ----
 
+namespace {
+// A box that takes a click anywhere on its rectangle, caption and margin included, as the
+// lesson's check boxes and option buttons do (Qt's own take it on the mark and text only).
+template <class Button>
+class WholeAreaButton : public Button {
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+} // namespace
+
 BoxControl::BoxControl(QWidget* window, QString setName, QString typeName, int index, bool radio)
     : HostedControl(window, std::move(setName), std::move(typeName), index), radio_(radio)
 {
@@ -521,11 +534,11 @@ BoxControl::BoxControl(QWidget* window, QString setName, QString typeName, int i
     if (radio) {
         // The group is the window's: kept here rather than by Qt, which groups only
         // buttons with one parent.
-        auto* r = new QRadioButton(this);
+        auto* r = new WholeAreaButton<QRadioButton>(this);
         r->setAutoExclusive(false);
         button_ = r;
     } else
-        button_ = new QCheckBox(this);
+        button_ = new WholeAreaButton<QCheckBox>(this);
     setFocusProxy(button_);
     button_->setGeometry(rect());
     button_->setAutoFillBackground(true);
