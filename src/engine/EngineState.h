@@ -5,8 +5,11 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace sx {
+
+class LessonObject;
 
 // One deferred removal (the object list records them while DeferRemovals is set).
 struct PendingRemoval {
@@ -106,6 +109,11 @@ struct EngineState {
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
     bool BackgroundSplit = false;     // the background is shown in two parts (display)
     bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
+
+    // Navigation and time limits: the navigation buttons hidden on a menu (shown again at
+    // the next forward load), and the lesson's time limit in minutes (-1 none).
+    QVector<std::shared_ptr<LessonObject>> HiddenNavigationButtons;
+    int16_t LessonMaxTime = -1;
 };
 
 EngineState& Engine();

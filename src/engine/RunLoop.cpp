@@ -12,7 +12,9 @@
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
 #include "engine/ListHandler.h"
+#include "engine/Navigation.h"
 #include "engine/Options.h"
+#include "engine/RandomOptions.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
@@ -1230,6 +1232,8 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallNavigation();
+    InstallRandomOptions();
 }
 
 namespace {
