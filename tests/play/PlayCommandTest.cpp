@@ -102,6 +102,15 @@ TEST_F(PlayTest, TimeoutEndsTheRunWithStatusThree)
     ASSERT_FALSE(r.events.isEmpty());
     EXPECT_EQ(r.events.last().ev(), "end");
     EXPECT_FALSE(r.events.last().o.value("completed").toBool());
+
+    // Controls still on screen when the time runs out are left to the ending process,
+    // not torn down after the window system has gone.
+    const QJsonArray withButton = Concat(
+        {Record("[MAINBUTTONOBJECT]", 203, "Go",
+                {"PropertyString=" + QString(157, u'0'), "Value=GO", "PictureArrayLength=0",
+                 "Caption=Go", "[ENDOFCAPTION]"}),
+         Pause(202, 0, 0, 1)});
+    EXPECT_EQ(Play({Build(Linear("PTIME2", withButton))}, QString(), 2).status, 3);
 }
 
 TEST_F(PlayTest, BadScriptsAndArgumentsExitWithTwo)

@@ -1,5 +1,7 @@
 #include "objects/controls/ControlRegistry.h"
 
+#include <QCoreApplication>
+
 #include "display/ObjectList.h"
 #include "objects/LessonObject.h"
 #include "platform/SxError.h"
@@ -99,6 +101,10 @@ HostedControl* ControlRegistry::Load(const QString& setName)
 void ControlRegistry::Unload(HostedControl* control)
 {
     if (!control || control->Index() == 0)
+        return;
+    // Objects that outlive the application (a run cut short at exit) leave their widgets
+    // alone: the window system is gone and the process is ending.
+    if (!QCoreApplication::instance())
         return;
     auto it = sets_.find(control->SetName());
     if (it != sets_.end())
