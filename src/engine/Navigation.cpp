@@ -203,7 +203,9 @@ void InstallNavigation()
     EngineSeams& s = Seams();
     s.HideNavigationButtons = [](bool all) { Hide_Navigation_Buttons(all); };
     s.RestoreNavigationButtons = [] { RestoreNavigationButtons(); };
-    s.ShowMenuTick = [](LessonObject& button) { ShowMenuTick(button); };
+    // The buttons may have installed a tick that also redraws a button on screen.
+    if (!s.ShowMenuTick)
+        s.ShowMenuTick = [](LessonObject& button) { ShowMenuTick(button); };
 }
 
 } // namespace sx
