@@ -55,22 +55,9 @@ int16_t NumericStepCode(const QString& upper)
     }
 }
 
-void AskToExit()
-{
-    if (!Preferences().ShowExitMessage) {
-        Get_Next_Entity(StepExit);
-        return;
-    }
-    const int answer = ShowMessage(MSG_EXITLESSON, MB_YESNO + MB_ICONQUESTION, MSGT_EXITLESSON);
-    if (answer == IDYES)
-        Get_Next_Entity(StepExit);
-    else
-        ReopenInteraction();
-}
-
-} // namespace
-
-void ReopenInteraction()
+// The interaction is open again after a refused choice or a declined exit: the buttons
+// take clicks, the engine is idle and the lesson window has the focus.
+void ReopenAfterRefusal()
 {
     EngineState& en = Engine();
     en.ButtonsLive = true;
@@ -82,6 +69,21 @@ void ReopenInteraction()
     if (Observer().wait)
         Observer().wait(en.CurrentList);
 }
+
+void AskToExit()
+{
+    if (!Preferences().ShowExitMessage) {
+        Get_Next_Entity(StepExit);
+        return;
+    }
+    const int answer = ShowMessage(MSG_EXITLESSON, MB_YESNO + MB_ICONQUESTION, MSGT_EXITLESSON);
+    if (answer == IDYES)
+        Get_Next_Entity(StepExit);
+    else
+        ReopenAfterRefusal();
+}
+
+} // namespace
 
 void Navigate(const QString& value)
 {
@@ -119,7 +121,7 @@ void ChooseMenuOption(const QString& objectKey, int32_t optionId)
     try {
         const OptionPtr opt = OptionList().itemById(optionId);
         if (!opt->IsNoClass && !opt->AllowRepeat && opt->Completed) {
-            ReopenInteraction();
+            ReopenAfterRefusal();
             return;
         }
         Engine().ChosenButtonID = static_cast<int32_t>(Val(objectKey));

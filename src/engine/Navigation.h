@@ -21,10 +21,6 @@ void Navigate(const QString& value);
 // button is remembered as the chooser and the run jumps to the option (code 11).
 void ChooseMenuOption(const QString& objectKey, int32_t optionId);
 
-// The interaction is open again after a refused choice or a declined exit: the buttons
-// take clicks, the engine is idle and the lesson window has the focus.
-void ReopenInteraction();
-
 // Hides the visible navigation buttons on the object list: NEXT, PREVIOUS and BACK always;
 // TO PREVIOUS MENU and TO MAIN MENU only when includeMenuButtons is set or the current
 // option is the main menu (outline position 1). Each one hidden is remembered.
