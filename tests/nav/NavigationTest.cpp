@@ -90,6 +90,7 @@ protected:
             picture.fill(Qt::gray);
             picture.save(Settings().LessonFolder + "BUTTON.PNG");
             b->PictureName = "BUTTON.PNG";
+            b->TemporaryFileName = "BUTTON.PNG";
         } else if (auto* h = dynamic_cast<HotSpotClass*>(o.get()))
             h->ButtonType = buttonType;
         EXPECT_TRUE(ObjectList().Add(o));
