@@ -114,6 +114,17 @@ struct EngineState {
     // the next forward load), and the lesson's time limit in minutes (-1 none).
     QVector<std::shared_ptr<LessonObject>> HiddenNavigationButtons;
     int16_t LessonMaxTime = -1;
+    // Button presses: state shared by the button events and the lesson window's mouse
+    // and key handling.
+    bool ClickInProgress = false;     // a click on a lesson object is being handled
+    QString PressedButtonID;          // ID of the main button highlighted by mouse-over; empty: none
+    int16_t HoveredButtonIndex = -1;  // MainButton element shown down by a press; -1: none
+    bool SuppressClickSound = false;  // the next button release plays no click sound (once)
+    // Mouse input and the objects' click events: a click on a lesson object is being handled.
+    // Input handling of the lesson window (mouse and keyboard).
+    int32_t SelectedDragObject = -1;  // the drag piece that shows its selected picture; -1 none
+    QString MouseOverID;              // the ID last entered; "-1" after leaving; empty at start
+    bool DownloadAbort = false;       // Escape while files load: a fetch being waited for is abandoned
 };
 
 EngineState& Engine();

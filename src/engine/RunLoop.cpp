@@ -1,4 +1,5 @@
 #include "engine/RunLoop.h"
+#include "input/Input.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
@@ -17,6 +18,7 @@
 #include "engine/RandomOptions.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
+#include "objects/ButtonEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
@@ -1232,6 +1234,8 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
+    InstallButtons();
+    InstallInput();
     InstallNavigation();
     InstallRandomOptions();
 }

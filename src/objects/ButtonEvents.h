@@ -1,17 +1,90 @@
 #pragma once
-// What the lesson window does with its buttons: pressing one by its ID, the click handler
-// a key runs for a keyed button, and the button sounds.
+// What the lesson window does with its buttons: the events of the main buttons' and the
+// image buttons' controls (the press in steps), pressing a button by its ID (the
+// mouse-over animation), the click handler a key runs for a keyed button, and the
+// button sounds.
+//
+// Every handler catches its own errors and logs them under its event's name.
 #include <QString>
+#include <cstdint>
+#include <functional>
 
 namespace sx {
 
 class LessonObject;
+class HostedControl;
+struct ControlEvent;
 
-// PressButton: the button with this ID (as text) shows its press.
+// PressButton: the main button with this ID (as text) shows its mouse-over animation
+// and becomes the highlighted button.
 void PressButton(const QString& id);
 // The click handler of a main or image button, as when a key bound to it is pressed.
+// A main button's control gets SpecialOp 1 (a press look) and the press runs.
 void ButtonClick(LessonObject& button);
+// Plays a WAV or MP3 file of the lesson as the button sound; every playing sound is
+// stopped first. Failures are logged and never thrown.
 void PlayButtonSound(const QString& fileName);
 void StopButtonSound();
+
+// ---- the control events (the element's Tag names the object) ----
+void MainButton_KeyDown(HostedControl& control, int key, int shift);
+void MainButton_MouseMove(HostedControl& control, int button, int shift, double x, double y);
+void MainButton_MouseDown(HostedControl& control, int button, int shift, double x, double y);
+void MainButton_MouseUp(HostedControl& control, int button, int shift, double x, double y);
+void FXImage_MouseDown(HostedControl& control, int button, int shift, double x, double y);
+void FXImage_MouseUp(HostedControl& control, int button, int shift, double x, double y);
+void FXImage_Click(HostedControl& control);
+// Routes an event of a button's control to the handlers above; the button classes
+// connect their control elements to it when they load them.
+void RouteButtonEvent(HostedControl& control, const ControlEvent& event);
+
+// ---- seams to the parts the buttons call but do not own ----
+struct ButtonSeamSet {
+    // The engine's interaction entry (object key, kind). Empty: Handle_User_Interaction.
+    std::function<void(const QString& objectKey, int16_t kind)> Interaction;
+    // The lesson window's key handling (Qt key code, shift state 1 Shift, 2 Ctrl, 4 Alt).
+    // Empty: the key is dropped.
+    std::function<void(int key, int shift)> KeyDown;
+    // The mouse-over handling of the lesson window, with the element's Tag.
+    std::function<void(const QString& tag)> MouseOver;
+    // Hides a shown tool tip.
+    std::function<void()> HideTip;
+    // The mouse-over feedback of a button (text, sound, delay), offered at each mouse
+    // move over a main button. Empty: none.
+    std::function<void(LessonObject& button)> MouseOverFeedback;
+    // Whether the current object is a video that a click may not interrupt. Empty: never.
+    std::function<bool(LessonObject& current)> VideoRefusesClick;
+    // The click cuts the current pause, sound, video or media object short (button type
+    // and value of the button used). Empty: a pause of type 1 or 3 is cut short.
+    std::function<bool(LessonObject& current, int buttonType, const QString& value)> ClickInterrupts;
+    // A click that interrupts nothing reaches a current sound (notified) or a media
+    // object waiting to finish (stopped, its end-of-play check run). Empty: nothing.
+    std::function<void(LessonObject& current)> ClickOnSound;
+    std::function<void(LessonObject& current)> ClickOnMedia;
+};
+ButtonSeamSet& ButtonSeams();
+void ResetButtonSeams();
+
+// The button sound now playing, as the lesson window remembers it.
+struct ButtonSoundState {
+    bool wavePlaying = false;   // through the wave button sound
+    bool mp3Playing = false;    // through the MP3 button sound
+    QString path;               // the file playing (full path)
+};
+const ButtonSoundState& ButtonSound();
+
+// Installs the buttons into the engine's seams (the click sound stop, the menu tick).
+void InstallButtons();
+
+// ---- record helpers shared by the two button kinds ----
+// The key string of Return without shift (codes 13 and 8), the default key of a "NEXT"
+// navigation button without keys.
+QString ReturnKeyString();
+// The caption: the text after "Caption=" up to the line break before "[ENDOFCAPTION]";
+// without the end marker, the one line after "Caption=".
+QString ButtonCaptionOf(const QString& body);
+// A key's value, preferring an occurrence at the start of a line (so "Value=" is not
+// found inside "ButtonResponseValue="); otherwise as ReadKey.
+QString ReadButtonKey(const QString& body, const QString& key);
 
 } // namespace sx

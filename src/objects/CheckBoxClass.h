@@ -29,8 +29,14 @@ public:
     void Restore() override;
 
     // ---- the box's own fields ----
-    QString Caption;
+    // `value` is the common field Value: "-1" when the box is ticked, "0" when not.
+    int16_t OriginalValue = 0;         // the record's value, put back by Reset
+    QString Caption;                   // as written in the record (before substitution)
     bool GenerateResponse = false;     // a click raises the interaction at once
+
+    bool Checked() const { return Value == QLatin1String("-1"); }
+    // Caption substitution of variables into the control.
+    void SubstituteCaption();
 
     using LessonObject::oTop;
     using LessonObject::oLeft;
@@ -39,5 +45,19 @@ public:
     using LessonObject::Visible;
     using LessonObject::Update;
 };
+
+class HostedControl;
+
+// Shared by check boxes and radio buttons.
+// The PropertyString layout of both kinds (plain readings: a bad field makes the
+// record unreadable), written into the control.
+void ReadBoxColumns(const QString& ps, HostedControl& c, int16_t& waitUntilComplete, bool& generateResponse);
+// Applies a change action: the marker first, then the caption, font, size and place,
+// and colours, in that order; a move is made by the differences after all are
+// compared, with the control hidden while it moves; a shown box is redrawn.
+void ChangeBox(LessonObject& self, QString& caption, LessonObject& change, QString& otherCaption);
+
+// The mouse-up event of a check box control: the learner ticked or cleared it.
+void CheckBox_MouseUp(HostedControl& control);
 
 } // namespace sx

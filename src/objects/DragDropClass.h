@@ -30,6 +30,23 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    // ---- fields the lesson window's drag mechanics read and write (the piece's reader
+    // fills the record's part) ----
+    bool LockPosition = false;          // the piece cannot be dragged
+    bool RemoveOriginalOnDrop = false;  // a place-holder picture stays at the start place
+    QString SelectedImage, DragImage, DblClickImage, CorrectImage, CorrectSound;
+    int32_t CorrectHotSpot = 0;         // ID of the correct target
+    bool FeedbackForCorrect = false;
+    bool ResetCorrectSize = false;
+    bool ReturnIfNotCorrect = false;
+    bool RespondClick = false, RespondDblClick = false;
+    int16_t DragAutoSize = 0;
+    int32_t OriginalWidth = 0, OriginalHeight = 0;
+    int16_t ButtonMousePointer = 0;
+    bool Dropped = false;               // the piece lies on a target
+    QString OriginalValue;
+    int32_t LastTarget = -1;            // ID of the hot spot CurrentTarget chose last; -1 none
 };
 
 } // namespace sx

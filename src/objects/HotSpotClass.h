@@ -35,6 +35,10 @@ public:
     bool RespondToClick = false, RespondToDrop = false, RespondToMouseOver = false;
     bool RespondToMouseDown = false, RespondToDblClick = false;
     int32_t DroppedID = -1;
+    // Drop placement and pointer (the lesson window's drag mechanics).
+    bool MoveOnDrop = false;
+    float OnDropMoveX = 0, OnDropMoveY = 0;
+    int16_t ButtonMousePointer = 0;
     QString OriginalValue;
 
     using LessonObject::oTop;

@@ -26,6 +26,13 @@ public:
     void Reset() override;
     void Backup() override;
     void Restore() override;
+    // Offered for the lesson editor's tools; the player does not call it and it does
+    // nothing.
+    void Capture_Background();
+    // Loads a picture into the control (Set_File mode 1); false when it could not be.
+    bool LoadPicture(const QString& fileName, const QString& context);
+    // A completed menu option's button shows its tick picture as its normal picture.
+    void ShowMenuTick();
 
     // ---- the button's own fields ----
     int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button
@@ -45,6 +52,8 @@ public:
     float ButtonResponseDelay = 0;
     int16_t mouseClickBehaviour = 0;
     float percentageReduction = 0;
+    // The normal picture is LessonObject::TemporaryFileName; the answer value is
+    // LessonObject::Value (upper-cased for navigation buttons).
 
     using LessonObject::oTop;
     using LessonObject::oLeft;

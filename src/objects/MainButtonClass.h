@@ -28,6 +28,19 @@ public:
     void Backup() override;
     void Restore() override;
 
+    void Redim_Preserve_PictureList(int NewUpperBound);  // resize, keeping entries
+    void Redim_PictureArray(int NewUpperBound);          // resize, every entry empty
+    int Ubound_PictureList() const;                      // number of frames
+
+    // Loads every frame file into the control (Set_File mode 2) under the caller name.
+    // Answers false at the first frame that cannot be loaded (the frames after it are
+    // not loaded).
+    bool LoadFrames(const QString& context);
+    // The caption with its variables substituted, written into the control.
+    void SubstituteCaption();
+    // A completed menu option's button shows its tick picture as frame 1.
+    void ShowMenuTick();
+
     // ---- the button's own fields (answer, navigation, menu option, keys, feedback) ----
     int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button
     int32_t OptionID = 0;              // the option a menu-option button opens
@@ -47,7 +60,18 @@ public:
     QString MenuTickImage;
     QString CCBFileName;
     int16_t PictureArrayLengthStr = 0;
-    QStringList PictureList;           // frames, index 0 is frame 1
+    // The frames' file names (index 0 is frame 1), also read by 1-based index as
+    // PictureList(i) and written as PictureList.Let(i, name).
+    class PictureListClass : public QStringList {
+    public:
+        PictureListClass() = default;
+        PictureListClass(const QStringList& l) : QStringList(l) {}
+        // 1-based; empty text outside the list.
+        QString operator()(int index) const;
+        // 1-based; an empty list first gets one entry; beyond the end: SxError(ErrSubscript).
+        void Let(int index, const QString& fileName);
+    };
+    PictureListClass PictureList;
     bool PicturesLoaded = false;
     int16_t PictDrawMode = 0;
     bool RespondToClick = false;
@@ -56,6 +80,11 @@ public:
             OriginalIX = 0, OriginalIY = 0;
     int16_t CaptureFrameRate = 0;
     QString CaptureVideo;
+    // The answer value is LessonObject::Value ("Value="); navigation buttons compare it
+    // upper-cased ("NEXT", "TO PREVIOUS MENU").
+
+protected:
+    QVector<ChangeProp> ChangeProperties() const override;
 
     using LessonObject::oTop;
     using LessonObject::oLeft;

@@ -47,6 +47,18 @@ struct ObjectHooks {
     std::function<void()> ResumeDownload;
     // The object read from an interaction list updates AnswerKind.
     std::function<void(LessonObject& object)> UpdateAnswerKind;
+
+    // Events of the entry objects' controls (fields, check boxes, radio buttons).
+    // A key that a field passes on to the lesson window's key handling, marked as coming
+    // from a field (Windows key code, shift state); true when the window acted on the
+    // key, so that the field does not act on it too. Empty: the field keeps the key.
+    std::function<bool(int keyCode, int shift)> FieldKeyToForm;
+    // Ends the lesson as the exit key does.
+    std::function<void()> ExitKey;
+    // CancelVideoByInput (input: 0 key, 1 mouse): true when a playing video was stopped.
+    std::function<bool(int input)> CancelVideoByInput;
+    // Hides a shown mouse-over tip.
+    std::function<void()> HideTip;
 };
 
 // The process-wide hooks (defaults do nothing / answer neutrally).

@@ -2,17 +2,28 @@
 
 #include "data/ObjectRecords.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
 #include "engine/EngineState.h"
+#include "engine/Interactions.h"
+#include "objects/CheckBoxClass.h"
+#include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/EntryControls.h"
 #include "platform/Convert.h"
+#include "platform/Services.h"
 #include "platform/SxError.h"
+#include "vars/Variables.h"
 
 namespace sx {
 
 RadioButtonClass::RadioButtonClass() : LessonObject(KindRadioButton)
 {
+    IsDisplayable = -1;
+    WaitUntilComplete = -1;
     HasFeedback = 0;
     HasKey = 0;
+    Value = TruthText(false);
 }
 
 QStringList RadioButtonClass::Members() const
@@ -45,14 +56,47 @@ void RadioButtonClass::Read_String(QString& actionstr)
 {
     CommonKeys keys;
     keys.fileName = false;
+    ActionType = KindRadioButton;
     ReadCommon(actionstr, keys);
+    const QString ps = PropertyString;
+    if (DefaultedInt16(ps, 63, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        LeaveFeedback = 2;
+    HostedControl& c = Control();
+    // A change action is never shown: its button stays out of the window's group, so
+    // that reading it does not clear the learner's choice.
+    if (auto* b = qobject_cast<BoxControl*>(&c))
+        b->SetGrouped(!ChangeAction);
+    ReadBoxColumns(ps, c, WaitUntilComplete, GenerateResponse);
+    OriginalLeft = CLng(c.Left());
+    OriginalTop = CLng(c.Top());
+    const bool on = TextToBool(ReadKey(actionstr, QStringLiteral("Value=")).trimmed(), false);
+    Value = TruthText(on);
+    OriginalValue = TruthValue(on);
+    const QString font = ReadKey(actionstr, QStringLiteral("FontName="));
+    if (!font.isEmpty())
+        c.SetProp(QStringLiteral("FontName"), font);
+    Caption = ReadKey(actionstr, QStringLiteral("Caption="));
+    c.SetProp(QStringLiteral("Caption"), Caption);
     FinishRead(true);
+    if (on)
+        c.SetProp(QStringLiteral("value"), true);
 }
 
-void RadioButtonClass::Activate(bool pNoEffect)
+void RadioButtonClass::SubstituteCaption()
 {
-    Control().SetEnabledControl(true);
-    Visible(true);
+    if (ActionControl)
+        ActionControl->SetProp(QStringLiteral("Caption"), SubstituteVariables(Caption, ID));
+}
+
+void RadioButtonClass::Activate(bool)
+{
+    SubstituteCaption();
+    HostedControl& c = Control();
+    if (!c.IsShown())
+        c.SetShown(true);
+    c.SetEnabledControl(true);
+    c.ZOrder();
+    Services::events().processEvents();
 }
 
 bool RadioButtonClass::Visible() const { return Control().IsShown(); }
@@ -60,25 +104,73 @@ bool RadioButtonClass::Visible() const { return Control().IsShown(); }
 void RadioButtonClass::Visible(bool ImVisible)
 {
     HostedControl& c = Control();
-    c.SetShown(ImVisible);
+    if (ImVisible) {
+        SubstituteCaption();
+        c.SetShown(true);
+    } else {
+        c.SetShown(false);
+        Services::events().processEvents();
+    }
 }
 
 void RadioButtonClass::Update(bool UpdateFlag)
 {
-    (void)UpdateFlag; // this kind redraws on its own
+    (void)UpdateFlag; // the button redraws on its own
 }
 
 void RadioButtonClass::Change(LessonObject& ChangeObject)
 {
-    ChangeCommon(ChangeObject, true);
+    auto* other = dynamic_cast<RadioButtonClass*>(&ChangeObject);
+    if (!other)
+        throw SxError(ErrTypeMismatch);
+    Control();
+    ChangeBox(*this, Caption, ChangeObject, other->Caption);
 }
 
 void RadioButtonClass::Reset()
 {
-    // Returns to the state at load; this kind keeps no state of its own yet.
+    Value = TruthText(OriginalValue != 0);
+    Control().SetProp(QStringLiteral("value"), OriginalValue != 0);
 }
 
 void RadioButtonClass::Backup() {}
 void RadioButtonClass::Restore() {}
+
+// ---- the click ----
+
+void Radio_MouseUp(HostedControl& control)
+{
+    EngineState& en = Engine();
+    try {
+        if (!en.ButtonsLive)
+            return; // no interaction is waiting
+        if (Hooks().CancelVideoByInput && Hooks().CancelVideoByInput(1))
+            return;
+        if ((en.EngineBusy && en.CurrentLoop == 0) || DisplayState().FileLoading)
+            return;
+        if (Hooks().HideTip)
+            Hooks().HideTip();
+        en.ClickInProgress = true;
+        ObjectPtr o = ObjectList().item(control.Tag());
+        auto* radio = dynamic_cast<RadioButtonClass*>(o.get());
+        if (!radio) {
+            en.EngineBusy = false;
+            en.ClickInProgress = false;
+            return;
+        }
+        if (!radio->GenerateResponse) {
+            // The choice stays in the control and is read when the answer is formed.
+            en.ClickInProgress = false;
+            return;
+        }
+        radio->Value = TruthText(control.Prop(QStringLiteral("value")).toBool());
+        const QString value = radio->Value;
+        Handle_User_Interaction(QString::number(radio->ID), KindRadioButton, &value);
+        en.ClickInProgress = false;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Radio_MouseUp"), e);
+        en.ClickInProgress = false;
+    }
+}
 
 } // namespace sx

@@ -29,8 +29,14 @@ public:
     void Restore() override;
 
     // ---- the box's own fields ----
-    QString Caption;
+    // `value` is the common field Value: "-1" when the button is selected, "0" when not.
+    int16_t OriginalValue = 0;         // the record's value, put back by Reset
+    QString Caption;                   // as written in the record (before substitution)
     bool GenerateResponse = false;     // a click raises the interaction at once
+
+    bool Checked() const { return Value == QLatin1String("-1"); }
+    // Caption substitution of variables into the control.
+    void SubstituteCaption();
 
     using LessonObject::oTop;
     using LessonObject::oLeft;
@@ -39,5 +45,9 @@ public:
     using LessonObject::Visible;
     using LessonObject::Update;
 };
+
+class HostedControl;
+// The mouse-up event of an option button control: the learner selected it.
+void Radio_MouseUp(HostedControl& control);
 
 } // namespace sx

@@ -37,6 +37,11 @@ struct PlayerSettings {
     QString CommandLine;
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
+
+    // Input: the program that opens the quality-control notes (tester key F7), given the
+    // file as its one argument. Empty: the desktop's handler for text files. Read from
+    // the settings store's key "TextEditor" when first needed.
+    QString TextEditor;
 };
 
 // The one PlayerSettings of the process.

@@ -152,7 +152,10 @@ TEST_F(Loading, InteractionListsResetTheAnswerKind)
     EXPECT_EQ(Engine().AnswerKind, 15);
     Load(INTERACTION_LIST, QString());
     EXPECT_EQ(Engine().AnswerKind, -1);
-    Load(INTERACTION_LIST, Kind("[CHECKBOXOBJECT]", 2));
+    // A check box record carries its columns (a blank plain column makes it unreadable).
+    Load(INTERACTION_LIST, Kind("[CHECKBOXOBJECT]", 2)
+                               .replace(QStringLiteral("PropertyString=\r\n"),
+                                        QStringLiteral("PropertyString=300   1500  900   2400  16777215  0         0 0 0 10    0 0 -1\r\n")));
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(Engine().AnswerKind, KindCheckBox);
 }

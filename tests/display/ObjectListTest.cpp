@@ -18,6 +18,8 @@ protected:
         Engine().CurrentList = static_cast<int16_t>(list);
         auto o = CreateObjectOfKind(kind);
         QStringList lines = Common(id, QStringLiteral("Obj%1").arg(id));
+        if (kind == KindCheckBox) // its columns are read plainly: a blank one is unreadable
+            lines[0] = QStringLiteral("PropertyString=300   1500  900   2400  16777215  0         0 0 0 10    0 0 -1");
         lines.replaceInStrings(QStringLiteral("PersistentBackground=False"),
                                QStringLiteral("PersistentBackground=") + (pb ? QStringLiteral("True") : QStringLiteral("False")));
         lines.replaceInStrings(QStringLiteral("PersistentForeground=False"),

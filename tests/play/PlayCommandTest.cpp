@@ -60,7 +60,7 @@ TEST_F(PlayTest, TraceFollowsTheLessonThroughItsPauseOnVirtualTime)
 
 TEST_F(PlayTest, ClickEndsAPauseTheLearnerMayEndAndKeysOfTypeFourMustMatch)
 {
-    const QString svx = Build(Linear("PCLICK", Concat({Pause(202, 1, 0, 1), Image(203), Pause(204, 4, 0, 1, {"Key1=Q"})})));
+    const QString svx = Build(Linear("PCLICK", Concat({Pause(202, 1, 0, 1), Image(203), Pause(204, 4, 0, 1, {QString("Key1=Q") + QChar(8)})})));
     const PlayResult r = Play({svx}, "click 10,10\nkey A\nkey Q\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     const auto inputs = r.Of("input");

@@ -1,9 +1,7 @@
 // The script's mouse and key input, delivered to the lesson window's widgets as real
-// events. Until the lesson window has its own input handling, a click or key is also
-// offered to a running pause or loop that the learner may end.
+// events: what a click or key does (ending a pause, leaving a loop, answering) is the
+// lesson window's own input handling.
 #include "PlayScript.h"
-
-#include "engine/ListHandler.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -61,14 +59,22 @@ void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p
         SendMouse(window, QEvent::MouseButtonDblClick, p, b, b);
         SendMouse(window, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
     }
-    if (!sx::Interrupting_Pause(0, QString()))
-        sx::Interrupting_Loop(0, QString());
+}
+
+// The widget that takes the script's keys: the focus widget when it is on the lesson
+// window, else the lesson window itself.
+static QWidget* KeyTarget(QWidget* window)
+{
+    QWidget* f = QApplication::focusWidget();
+    if (f && window && (f == window || window->isAncestorOf(f)))
+        return f;
+    return window;
 }
 
 void DeliverKeyEvents(QWidget* window, const QString& keyText)
 {
     const QKeySequence seq = QKeySequence::fromString(keyText, QKeySequence::PortableText);
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QWidget* target = KeyTarget(window);
     if (target && !seq.isEmpty()) {
         const QKeyCombination kc = seq[0];
         const QString text = keyText.size() == 1 ? keyText : QString();
@@ -77,8 +83,6 @@ void DeliverKeyEvents(QWidget* window, const QString& keyText)
         QKeyEvent release(QEvent::KeyRelease, kc.key(), kc.keyboardModifiers(), text);
         QApplication::sendEvent(target, &release);
     }
-    if (!sx::Interrupting_Pause(1, keyText))
-        sx::Interrupting_Loop(1, keyText);
 }
 
 void DeliverTextEvents(QWidget* window, const QString& text)

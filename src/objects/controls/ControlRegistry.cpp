@@ -1,9 +1,11 @@
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/PushButtonWidget.h"
 
 #include <QCoreApplication>
 
 #include "display/ObjectList.h"
 #include "objects/LessonObject.h"
+#include "objects/controls/EntryControls.h"
 #include "platform/SxError.h"
 
 namespace sx {
@@ -66,9 +68,11 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
     else if (type == u"FXLabel")
         c = new FillLabelControl(window_, setName, type, index);
     else if (type == u"ccPushButton")
-        c = new PushButtonControl(window_, setName, type, index);
+        c = new PushButtonWidget(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
+    else if ((c = MakeEntryControl(window_, setName, type, index)) != nullptr)
+        ; // text fields, check boxes, option buttons
     else
         c = new GenericControl(window_, setName, type, index);
     connect(c, &HostedControl::ControlEventRaised, this, &ControlRegistry::Route);

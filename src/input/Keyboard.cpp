@@ -1,0 +1,448 @@
+#include "input/Keyboard.h"
+
+#include "data/Outline.h"
+#include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "display/Overlap.h"
+#include "engine/EngineSeams.h"
+#include "engine/EngineState.h"
+#include "engine/EngineTimers.h"
+#include "engine/FlowControl.h"
+#include "engine/Interactions.h"
+#include "engine/ListHandler.h"
+#include "engine/Options.h"
+#include "engine/RunLoop.h"
+#include "input/Input.h"
+#include "input/KeyNames.h"
+#include "input/Mouse.h"
+#include "objects/ButtonEvents.h"
+#include "objects/HotSpotClass.h"
+#include "objects/ImageButtonClass.h"
+#include "objects/MainButtonClass.h"
+#include "objects/PauseClass.h"
+#include "objects/controls/HostedControl.h"
+#include "platform/Services.h"
+#include "shell/Forms.h"
+#include "shell/PlayerSettings.h"
+#include "shell/Preferences.h"
+#include "shell/RunParameters.h"
+#include "shell/Startup.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QProcess>
+#include <QUrl>
+
+namespace sx {
+
+namespace {
+
+QPointer<QProcess> g_editor;
+qint64 g_editorPid = 0;
+
+// The keys an object answers to, and its navigation fields.
+bool KeysOf(LessonObject& o, QString& k1, QString& k2)
+{
+    if (auto* b = dynamic_cast<MainButtonClass*>(&o)) {
+        k1 = b->Key1;
+        k2 = b->Key2;
+        return true;
+    }
+    if (auto* b = dynamic_cast<ImageButtonClass*>(&o)) {
+        k1 = b->Key1;
+        k2 = b->Key2;
+        return true;
+    }
+    if (auto* h = dynamic_cast<HotSpotClass*>(&o)) {
+        k1 = h->Key1;
+        k2 = h->Key2;
+        return true;
+    }
+    return false;
+}
+
+int ButtonTypeOf(LessonObject& o)
+{
+    if (auto* b = dynamic_cast<MainButtonClass*>(&o))
+        return b->ButtonType;
+    if (auto* b = dynamic_cast<ImageButtonClass*>(&o))
+        return b->ButtonType;
+    if (auto* h = dynamic_cast<HotSpotClass*>(&o))
+        return h->ButtonType;
+    return 0;
+}
+
+int CancelTypeOf(const LessonObject& o)
+{
+    return InputSeams().CancelType ? InputSeams().CancelType(o) : 0;
+}
+
+void Interaction(const QString& id, int16_t kind)
+{
+    if (InputSeams().Interaction)
+        InputSeams().Interaction(id, kind);
+    else
+        Handle_User_Interaction(id, kind);
+}
+
+void Click(LessonObject& button)
+{
+    if (InputSeams().ButtonClick)
+        InputSeams().ButtonClick(button);
+    else
+        ButtonClick(button);
+}
+
+// The list handler goes on with the object after the current one (the pause that was
+// cut short is over: its timer tag goes, so the tick does not step a second time).
+void MoveOn()
+{
+    EngineState& en = Engine();
+    en.CurrentPos += 1;
+    EventTimer().Tag.clear();
+    KickEventTimer();
+}
+
+// A key offered to the running loop; true when it left it.
+bool KeyToLoop(const QString& keyString)
+{
+    EngineState& en = Engine();
+    const bool left = Interrupting_Loop(1, keyString);
+    if (left) {
+        const int pos = en.CurrentPos;
+        if (pos >= 1 && pos <= ObjectList().Count() && ObjectList().item(pos)->ActionType == KindPause) {
+            EventTimer().SetEnabled(false);
+            KickEventTimer();
+        }
+    }
+    en.ClickInProgress = false;
+    return left;
+}
+
+void DefaultDiagnostic()
+{
+    const EngineState& en = Engine();
+    const QString text = QStringLiteral("Entity %1, list %2, position %3 of %4, pending %5, busy %6, buttons live %7, loop %8")
+                             .arg(en.CurrentID)
+                             .arg(en.CurrentList)
+                             .arg(en.CurrentPos)
+                             .arg(en.ListEnd)
+                             .arg(en.PendingFrom)
+                             .arg(en.EngineBusy ? -1 : 0)
+                             .arg(en.ButtonsLive ? -1 : 0)
+                             .arg(en.CurrentLoop);
+    Services::messages().show(text, QStringLiteral("Engine State"), MsgButtons::Ok, MsgIcon::Information);
+}
+
+// F7: the quality-control notes in an editor, started with an argument list.
+void OpenNotes()
+{
+    PlayerSettings& s = Settings();
+    const InputHooks& h = InputSeams();
+    if (Displays().CoverScreen)
+        Displays().CoverScreen(true);
+    const bool running = g_editor && g_editor->state() != QProcess::NotRunning;
+    if (!running) {
+        const QString file = s.TempPath + QStringLiteral("QC.TXT");
+        if (s.TextEditor.isEmpty()) {
+            try {
+                s.TextEditor = ReadStoredSetting(QStringLiteral("TextEditor")).trimmed();
+            } catch (...) {
+                s.TextEditor.clear();
+            }
+        }
+        g_editorPid = 0;
+        if (s.TextEditor.isEmpty()) {
+            if (h.OpenDocument)
+                h.OpenDocument(file);
+            else
+                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        } else if (h.StartEditor) {
+            h.StartEditor(s.TextEditor, {file});
+        } else {
+            auto* p = new QProcess(QCoreApplication::instance());
+            p->setProgram(s.TextEditor);
+            p->setArguments({file});
+            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+            QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
+                if (e == QProcess::FailedToStart)
+                    p->deleteLater();
+            });
+            p->start();
+            g_editor = p;
+            g_editorPid = p->processId();
+        }
+    }
+    if (h.WaitOnSplash)
+        h.WaitOnSplash();
+}
+
+} // namespace
+
+KeyedObject FindKeyedObject(const QString& keyString)
+{
+    KeyedObject found;
+    if (keyString.isEmpty())
+        return found;
+    for (int list : {FOREGROUND_LIST, INTERACTION_LIST, MENUINTERACTION_LIST}) {
+        if (SegmentCount(list) < 1)
+            continue;
+        for (int p = SegmentFirst(list); p <= SegmentLast(list); ++p) {
+            try {
+                ObjectPtr o = ObjectList().item(p);
+                if (!o->HasKey)
+                    continue;
+                QString k1, k2;
+                if (!KeysOf(*o, k1, k2))
+                    continue;
+                if (keyString != k1 && keyString != k2)
+                    continue;
+                if (!o->Visible())
+                    continue;
+                found.id = QString::number(o->ID);
+                found.position = p;
+                return found;
+            } catch (const std::exception&) {
+                // an entry that cannot answer is passed over
+            }
+        }
+    }
+    return found;
+}
+
+bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const QString& buttonText)
+{
+    try {
+        EngineState& en = Engine();
+        const InputHooks& h = InputSeams();
+        switch (object.ActionType) {
+        case KindPause: {
+            auto* p = dynamic_cast<PauseClass*>(&object);
+            if (!p || (p->PauseType != 1 && p->PauseType != 3))
+                return false;
+            if (Seams().RichTextEnabled)
+                Seams().RichTextEnabled(true);
+            en.EngineBusy = true;
+            KickEventTimer();
+            return true;
+        }
+        case KindSound:
+            if (!object.WaitUntilComplete)
+                return false;
+            en.EngineBusy = true;
+            if (h.SoundCompleted)
+                h.SoundCompleted(object);
+            return true;
+        case KindVideo:
+            if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
+                return false;
+            en.EngineBusy = true;
+            if (h.VideoCompleted)
+                h.VideoCompleted(object);
+            return true;
+        case KindMedia:
+            if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
+                return false;
+            en.EngineBusy = true;
+            if (h.MediaCompleted) {
+                h.MediaCompleted(object, false);
+                h.MediaCompleted(object, true);
+            }
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Interrupting_Pause"), e);
+        return false;
+    }
+}
+
+void ExitByKey()
+{
+    Engine().ExitKeyPressed = true;
+    FreezeScreen();
+    Remove_NonBackground_Objects(true);
+    RemoveObjectsAddedToBackground(false);
+    UnfreezeScreen();
+    End_Lesson(true);
+}
+
+qint64 NotesEditorProcessId() { return g_editor && g_editor->state() != QProcess::NotRunning ? g_editorPid : 0; }
+
+void Form_KeyDown(int16_t& keyCode, int16_t shift)
+{
+    EngineState& en = Engine();
+    const PlayerSettings& s = Settings();
+    const InputHooks& h = InputSeams();
+    const int key = keyCode;
+    try {
+        // 1. Files are loading or the lesson is ending: Escape abandons a fetch.
+        if (DisplayState().FileLoading || en.ExitKeyPressed) {
+            if (key == VK_ESCAPE)
+                en.DownloadAbort = true;
+            keyCode = 0;
+            return;
+        }
+        // 2. A video that a key may stop.
+        if (CancelVideoByInput(0)) {
+            keyCode = 0;
+            return;
+        }
+        // 3. The engine is busy and keys are not wanted.
+        if (en.CurrentLoop == 0 && en.EngineBusy && !s.ExitKeyEnabled) {
+            keyCode = 0;
+            return;
+        }
+        // 4. Tester keys.
+        if (shift == (CtrlBit | AltBit) && key == 80) {
+            keyCode = 0;
+            if (h.Diagnostic)
+                h.Diagnostic();
+            else
+                DefaultDiagnostic();
+            return;
+        }
+        if (shift == (CtrlBit | AltBit) && key == 69)
+            Services::messages().show(CurrentElement().Name, QStringLiteral("Current Element"), MsgButtons::Ok,
+                                      MsgIcon::Information);
+        if (shift == (ShiftBit | CtrlBit) && key == 83) {
+            UpdateOn();
+            if (h.ShowVolumeWindow)
+                h.ShowVolumeWindow();
+            UpdateOff();
+            keyCode = 0;
+            return;
+        }
+        // 5.
+        const QString ks = KeyString(key, shift);
+        // 6. The exit key and the keys of lesson testing.
+        if (s.ExitKeyEnabled) {
+            if (ks == Preferences().ExitKeyValue) {
+                keyCode = 0;
+                ExitByKey();
+                return;
+            }
+            if (shift == (ShiftBit | CtrlBit) && key == 90) {
+                Services::messages().show(QStringLiteral("Debug display is on"), QString(), MsgButtons::Ok,
+                                          MsgIcon::Information);
+                ShowFlowControl();
+            }
+            if (key == VK_F11 && shift == 0 && FlowControlVisible()) {
+                if (QWidget* outline = Forms().outline) {
+                    if (outline->isHidden()) {
+                        outline->show();
+                        keyCode = 0;
+                        return;
+                    }
+                    outline->hide();
+                }
+            }
+            if (key == VK_F7 && FlowControlVisible())
+                OpenNotes();
+        }
+        // 7. The engine waits for the learner (or a loop runs).
+        if (en.CurrentLoop > 0 || !en.EngineBusy) {
+            const KeyedObject kf = FindKeyedObject(ks);
+            if (kf.position != -1) {
+                ObjectPtr keyed = ObjectList().item(kf.position);
+                bool cut = false;
+                if (en.CurrentPos >= 1) {
+                    ObjectPtr cur = ObjectList().item(en.CurrentPos);
+                    if (cur->ActionType == KindVideo) {
+                        const int ct = CancelTypeOf(*cur);
+                        if (cur->WaitUntilComplete && (ct == 0 || ct == 2)) {
+                            keyCode = 0;
+                            return;
+                        }
+                        cur->ActionCompleted = -1;
+                    }
+                    cut = Interrupting_Pause(*cur, 0);
+                }
+                if (en.CurrentLoop == 0) {
+                    if (cut) {
+                        en.EngineBusy = true;
+                        EventTimer().SetEnabled(false);
+                        if (ButtonTypeOf(*keyed) == 2 && keyed->Value.toUpper() != u"NEXT")
+                            Interaction(kf.id, KindMainButton);
+                        else
+                            MoveOn();
+                    } else if (keyed->ActionType == KindMainButton) {
+                        if (keyed->ActionControl)
+                            keyed->ActionControl->SetProp(QStringLiteral("SpecialOp"), 1);
+                        Click(*keyed);
+                    } else if (keyed->ActionType == KindHotSpot) {
+                        HotSpot_Click(kf.id);
+                    } else if (keyed->ActionType == KindImageButton) {
+                        Click(*keyed);
+                    }
+                } else {
+                    KeyToLoop(ks);
+                }
+                keyCode = 0;
+                return;
+            }
+            if (key == VK_F10 && shift == 0 && s.LaunchedForTesting) {
+                keyCode = 0;
+                ExitByKey();
+                return;
+            }
+            if (IsElementType() && en.ButtonsLive && CurrentElement().AnyKey == 1) {
+                keyCode = 0;
+                if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
+                    return;
+                if (h.AnyKeyAnswer)
+                    h.AnyKeyAnswer(KeyName(key));
+                else
+                    AnyKeyInteraction(KeyName(key));
+                return;
+            }
+            // A running loop that a key may leave is left; otherwise the current entry.
+            if (en.CurrentLoop > 0 && KeyToLoop(ks)) {
+                keyCode = 0;
+                return;
+            }
+            const int pos = en.CurrentPos;
+            if (pos >= 1 && pos <= ObjectList().Count()) {
+                ObjectPtr cur = ObjectList().item(pos);
+                switch (cur->ActionType) {
+                case KindPause: {
+                    auto* p = dynamic_cast<PauseClass*>(cur.get());
+                    if (p && (p->PauseType == 1 || p->PauseType == 2 || p->PauseType == 4))
+                        Interrupting_Pause(1, ks); // type 4 ends only on its keys
+                    break;
+                }
+                case KindSound:
+                    if (cur->WaitUntilComplete && h.SoundNotify)
+                        h.SoundNotify();
+                    break;
+                case KindMedia: {
+                    const int ct = CancelTypeOf(*cur);
+                    if (cur->WaitUntilComplete && (ct == 1 || ct == 2) && h.MediaCompleted)
+                        h.MediaCompleted(*cur, true);
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            keyCode = 0;
+            return;
+        }
+        // 8. The engine is busy and the exit key is on: only the testing F10 works.
+        if (s.ExitKeyEnabled) {
+            keyCode = 0;
+            if (key == VK_F10 && shift == 0 && s.LaunchedForTesting)
+                ExitByKey();
+            return;
+        }
+        keyCode = 0;
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("SorvexForm.Form_KeyDown ") + QString::number(key), e);
+        keyCode = 0;
+    }
+}
+
+} // namespace sx
