@@ -189,10 +189,10 @@ void ShowMenuTick(LessonObject& button)
 {
     if (auto* b = dynamic_cast<MainButtonClass*>(&button)) {
         b->PicturesLoaded = false;
-        if (b->PictureList.isEmpty())
-            b->PictureList.append(b->MenuTickImage);
-        else
-            b->PictureList[0] = b->MenuTickImage;
+        b->PictureList.Let(1, b->MenuTickImage);
+        // A button on screen shows its frames again at once.
+        if (b->ActionControl && b->Visible())
+            b->PicturesLoaded = b->LoadFrames(QStringLiteral("CheckForButtonID"));
     } else if (auto* b = dynamic_cast<ImageButtonClass*>(&button)) {
         b->TemporaryFileName = b->MenuTickImage;
         if (b->ActionControl)

@@ -291,7 +291,7 @@ void NavTest::ChooseQuickTwice(bool allowRepeat)
     ASSERT_TRUE(button);
     button->OptionID = 30;
     button->MenuTickImage = "TICK.BMP";
-    button->PictureList = {"QUICK.BMP", "QUICK2.BMP"};
+    button->PictureList = QStringList({"QUICK.BMP", "QUICK2.BMP"});
     button->PicturesLoaded = true;
     Run();
     ASSERT_EQ(Engine().CurrentID, 1);
