@@ -12,6 +12,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
+#include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/Navigation.h"
 #include "engine/Options.h"
@@ -1238,6 +1239,7 @@ void InstallEngineShellHooks()
     InstallInput();
     InstallNavigation();
     InstallRandomOptions();
+    InstallAnswer();
 }
 
 namespace {

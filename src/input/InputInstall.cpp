@@ -1,6 +1,7 @@
 #include "display/Units.h"
 #include "engine/EngineSeams.h"
 #include "input/Input.h"
+#include "objects/ButtonEvents.h"
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
@@ -136,6 +137,44 @@ void InstallInput()
 {
     Seams().FormKeyPreview = [](bool on) { SetKeyPreview(on); };
     Hooks().RemoveCurrentDragObject = [] { RemoveCurrentDragObject(); };
+
+    // The entry fields hand their keys to the window's key handling and ask it for the
+    // exit, the video cut and the tip.
+    Hooks().FieldKeyToForm = [](int keyCode, int shift) {
+        int16_t code = int16_t(keyCode);
+        Form_KeyDown(code, int16_t(shift));
+        return code == 0;
+    };
+    Hooks().ExitKey = [] { ExitByKey(); };
+    Hooks().CancelVideoByInput = [](int input) { return CancelVideoByInput(input); };
+    Hooks().HideTip = [] {
+        if (InputSeams().HideTip)
+            InputSeams().HideTip();
+    };
+
+    // The buttons' controls hand on their keys (Qt keys), mouse-over and clicks that
+    // may cut a pause, sound, video or media object short.
+    ButtonSeamSet& b = ButtonSeams();
+    b.KeyDown = [](int qtKey, int shift) {
+        Qt::KeyboardModifiers mods;
+        if (shift & ShiftBit)
+            mods |= Qt::ShiftModifier;
+        if (shift & CtrlBit)
+            mods |= Qt::ControlModifier;
+        if (shift & AltBit)
+            mods |= Qt::AltModifier;
+        int16_t code = int16_t(KeyCodeOfQtKey(qtKey, mods));
+        if (code != 0)
+            Form_KeyDown(code, int16_t(shift));
+    };
+    b.MouseOver = [](const QString& tag) { MouseOverObject(tag); };
+    b.HideTip = [] {
+        if (InputSeams().HideTip)
+            InputSeams().HideTip();
+    };
+    b.ClickInterrupts = [](LessonObject& current, int buttonType, const QString& value) {
+        return Interrupting_Pause(current, 1, buttonType, value);
+    };
     if (QCoreApplication::instance())
         InstallFilter();
     else

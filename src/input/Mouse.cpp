@@ -569,13 +569,14 @@ void Form_MouseMove(int button, int shift, float x, float y)
             FocusForm();
         }
         if (!Loading()) {
-            if (ds.HoveredButtonIndex != -1) {
-                const int index = ds.HoveredButtonIndex;
-                ds.HoveredButtonIndex = -1;
-                if (HostedControl* b = Controls().Element(QStringLiteral("MainButton"), index)) {
-                    b->SetProp(QStringLiteral("DownSwitch"), 2);
-                    b->SetProp(QStringLiteral("Value"), 0);
-                }
+            // The main button that a mouse-over showed pressed looks up again (the same
+            // index the buttons' own mouse handling keeps).
+            EngineState& en = Engine();
+            if (en.HoveredButtonIndex != -1) {
+                const int index = en.HoveredButtonIndex;
+                en.HoveredButtonIndex = -1;
+                if (HostedControl* b = Controls().Element(QStringLiteral("MainButton"), index))
+                    b->SetProp(QStringLiteral("cc3DDownFrame"), 2);
             }
             if (!ds.InRelease) {
                 if (ds.DragMode) {

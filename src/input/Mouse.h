@@ -25,7 +25,6 @@ struct DragStateRecord {
     bool InRelease = false;           // the release handler runs (moves do nothing)
     bool InMove = false;              // re-entry guard of the move handler
     bool DoubleClick = false;         // set by the double click, used by the next release
-    int16_t HoveredButtonIndex = -1;  // main button whose look the next move resets; -1 none
     bool MouseOverBusy = false;       // re-entry guard of MouseOverObject
     bool DragPointerShown = false;    // the drag pointer is up
 };

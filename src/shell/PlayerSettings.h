@@ -37,6 +37,9 @@ struct PlayerSettings {
     QString CommandLine;
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
+    // End of the lesson: End_Lesson was told the lesson was not completed (exit key,
+    // time limit); read by lessonkit's trace.
+    bool EndedNotCompleted = false;
 
     // Input: the program that opens the quality-control notes (tester key F7), given the
     // file as its one argument. Empty: the desktop's handler for text files. Read from

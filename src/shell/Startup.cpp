@@ -128,6 +128,7 @@ void End_Lesson(bool notCompleted)
     if (s.ProgramEnded)
         return;
     ShellHooks& h = Shell();
+    s.EndedNotCompleted = notCompleted;
     EndStep([&] {
         if (h.stopSounds)
             h.stopSounds();

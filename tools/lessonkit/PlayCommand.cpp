@@ -519,7 +519,7 @@ public:
     void exit(int) override
     {
         if (g_session)
-            g_session->Finish(g_session->engineEnding, 0);
+            g_session->Finish(g_session->engineEnding && !Settings().EndedNotCompleted, 0);
         else
             QCoreApplication::exit(0);
     }
@@ -625,6 +625,15 @@ int Play(int argc, char** argv)
         session.Kick();
     };
     ob.tick = [&session] { session.Kick(); };
+    ob.answer = [&session](const QString& answer, int attempt) {
+        session.Trace(QStringLiteral("answer"), {{QStringLiteral("answer"), answer}, {QStringLiteral("attempt"), attempt}});
+    };
+    ob.response = [&session](int32_t responseId, int repeat, double score) {
+        session.Trace(QStringLiteral("response"),
+                      {{QStringLiteral("response_id"), responseId < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(responseId))},
+                       {QStringLiteral("repeat"), repeat},
+                       {QStringLiteral("score"), score}});
+    };
     // The variables are read before the end empties their table.
     auto oldEnding = Shell().markEngineEnding;
     Shell().markEngineEnding = [&session, oldEnding] {

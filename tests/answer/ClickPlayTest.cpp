@@ -1,0 +1,50 @@
+// Whole lessons answered by a scripted learner's clicks (`lessonkit play --fast --script`).
+#include "AnswerLessons.h"
+
+using namespace answertest;
+using enginetest::PlayResult;
+using enginetest::TraceEvent;
+
+namespace {
+
+class ClickPlayTest : public enginetest::LessonTest {
+protected:
+    QStringList Judgements(const PlayResult& r) const
+    {
+        QStringList out;
+        for (const TraceEvent& e : r.events) {
+            if (e.ev() == "answer")
+                out << "answer:" + e.o.value("answer").toString() + "@" + QString::number(e.num("attempt"));
+            else if (e.ev() == "response")
+                out << "response:" +
+                           (e.o.value("response_id").isNull() ? QString("null")
+                                                              : QString::number(e.o.value("response_id").toInteger())) +
+                           "/" + QString::number(e.num("repeat"));
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ClickPlayTest, ButtonClicksAnswerAndAreCounted)
+{
+    // A Yes/No question whose right answer is Yes; a wrong first try repeats.
+    Entity q{2, "Q1", 100, 8};
+    q.interaction = Concat({MainButton(4, "Yes", "Yes", 40, 300), MainButton(5, "No", "No", 240, 300)});
+    q.params = {"MaxScore=2", "Yes=True"};
+    q.responses = {{501, "ALL", {AnswerIs("Yes")}, "NONE", "2"}, {502, "1", {Else()}, "INTERACTION"},
+                   {503, "2,", {Else()}, "NONE"}};
+    Entity opt{1, "Quiz", 10, 3};
+    opt.prefs = {"Scoring=-1"};
+    const QString svx =
+        Build(Lesson("CLICKS", {{0, "Root", 0, 1, {}, {}, {}, {"Statistics=1", "StatisticsDelimeter=;"}}, opt, q}));
+    const PlayResult r = Play({svx}, "click @No\nclick @Yes\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Judgements(r).mid(0, 4), QStringList({"answer:No@1", "response:502/9", "answer:Yes@2", "response:501/0"}))
+        << r.Summary().join(' ').toStdString();
+    EXPECT_EQ(r.Of("vars").value(0).o.value("values").toObject().value("SCORE").toString(), "2");
+    // When the option's children ran out, and at the end.
+    const QString line = "TRAINEE;STUDENT;Quiz;Q1;Yes;Yes;2;2;2\r\n";
+    EXPECT_EQ(QString::fromUtf8(sxtest::ReadFile(root + "run/DATA/CLICKS.STA")), line + line);
+}
