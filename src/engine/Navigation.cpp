@@ -55,7 +55,7 @@ int16_t NumericStepCode(const QString& upper)
     }
 }
 
-// The interaction is open again after a refused choice or a declined exit: the buttons
+// The interaction is open again after a declined exit: the buttons
 // take clicks, the engine is idle and the lesson window has the focus.
 void ReopenAfterRefusal()
 {
@@ -113,21 +113,6 @@ void Navigate(const QString& value)
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Navigate"), e);
-    }
-}
-
-void ChooseMenuOption(const QString& objectKey, int32_t optionId)
-{
-    try {
-        const OptionPtr opt = OptionList().itemById(optionId);
-        if (!opt->IsNoClass && !opt->AllowRepeat && opt->Completed) {
-            ReopenAfterRefusal();
-            return;
-        }
-        Engine().ChosenButtonID = static_cast<int32_t>(Val(objectKey));
-        Get_Next_Entity(StepJump, optionId);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ChooseMenuOption"), e);
     }
 }
 

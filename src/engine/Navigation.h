@@ -1,7 +1,7 @@
 #pragma once
 // Navigation buttons and menus: the move a navigation button names, the exit question,
-// the choice of a menu option button, the navigation buttons hidden while a menu is
-// shown, and the tick picture of a completed option's menu button.
+// the navigation buttons hidden while a menu is shown, and the tick picture of a
+// completed option's menu button. (A menu option button's choice is an interaction.)
 #include <QString>
 #include <cstdint>
 
@@ -15,11 +15,6 @@ class LessonObject;
 // lesson's ShowExitMessage is on) and exits (7); a number above 0 is the step code itself;
 // anything else shows message 13 and continues (1).
 void Navigate(const QString& value);
-
-// A menu option button (its object key and its OptionID) was chosen. A completed option
-// that may not be repeated refuses the click (the interaction stays open); otherwise the
-// button is remembered as the chooser and the run jumps to the option (code 11).
-void ChooseMenuOption(const QString& objectKey, int32_t optionId);
 
 // Hides the visible navigation buttons on the object list: NEXT, PREVIOUS and BACK always;
 // TO PREVIOUS MENU and TO MAIN MENU only when includeMenuButtons is set or the current

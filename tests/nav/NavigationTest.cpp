@@ -5,6 +5,7 @@
 
 #include "data/ObjectRecords.h"
 #include "data/Outline.h"
+#include "engine/Interactions.h"
 #include "engine/Navigation.h"
 #include "engine/RandomOptions.h"
 #include "objects/HotSpotClass.h"
@@ -299,7 +300,7 @@ void NavTest::ChooseQuickTwice(bool allowRepeat)
     // The option remembers its button, runs and completes; its button gets the tick.
     log.clear();
     Interact();
-    ChooseMenuOption("9100", 30);
+    Handle_User_Interaction("9100", KindMainButton);
     Run();
     EXPECT_EQ(log.filter("step:").value(0), "step:11");
     EXPECT_TRUE(log.contains("entity:300"));
@@ -314,7 +315,7 @@ void NavTest::ChooseQuickTwice(bool allowRepeat)
     // Chosen again.
     log.clear();
     Interact();
-    ChooseMenuOption("9100", 30);
+    Handle_User_Interaction("9100", KindMainButton);
     if (allowRepeat) {
         Run();
         EXPECT_EQ(log.filter("step:").value(0), "step:11");
