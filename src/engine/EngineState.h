@@ -5,8 +5,11 @@
 #include <QVector>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace sx {
+
+class LessonObject;
 
 // One deferred removal (the object list records them while DeferRemovals is set).
 struct PendingRemoval {
@@ -107,6 +110,10 @@ struct EngineState {
     bool BackgroundSplit = false;     // the background is shown in two parts (display)
     bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
 
+    // Navigation and time limits: the navigation buttons hidden on a menu (shown again at
+    // the next forward load), and the lesson's time limit in minutes (-1 none).
+    QVector<std::shared_ptr<LessonObject>> HiddenNavigationButtons;
+    int16_t LessonMaxTime = -1;
     // Button presses: state shared by the button events and the lesson window's mouse
     // and key handling.
     bool ClickInProgress = false;     // a click on a lesson object is being handled

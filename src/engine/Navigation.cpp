@@ -1,7 +1,198 @@
 #include "engine/Navigation.h"
 
+#include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "engine/EngineSeams.h"
+#include "engine/EngineState.h"
+#include "engine/Options.h"
+#include "engine/RunLoop.h"
+#include "objects/HotSpotClass.h"
+#include "objects/ImageButtonClass.h"
+#include "objects/LessonObject.h"
+#include "objects/MainButtonClass.h"
+#include "objects/ObjectHooks.h"
+#include "objects/controls/HostedControl.h"
+#include "platform/Convert.h"
+#include "platform/Services.h"
+#include "platform/SxError.h"
+#include "shell/Forms.h"
+#include "shell/Messages.h"
+#include "shell/Preferences.h"
+#include "vars/Variables.h"
+
+#include <cmath>
+
 namespace sx {
 
-void Navigate(const QString&) {}
+namespace {
+
+// The ButtonType of a main button, image button or hot spot; 0 for any other kind.
+int16_t ButtonTypeOf(const LessonObject& o)
+{
+    if (const auto* b = dynamic_cast<const MainButtonClass*>(&o))
+        return b->ButtonType;
+    if (const auto* b = dynamic_cast<const ImageButtonClass*>(&o))
+        return b->ButtonType;
+    if (const auto* h = dynamic_cast<const HotSpotClass*>(&o))
+        return h->ButtonType;
+    return 0;
+}
+
+// A navigation value that is a whole step code above 0 (fractions round half to even);
+// 0 when the value is no number, not above 0 or too large for a step code.
+int16_t NumericStepCode(const QString& upper)
+{
+    if (!IsNumeric(upper))
+        return 0;
+    try {
+        const double v = CDbl(upper);
+        if (!(v > 0))
+            return 0;
+        return CInt(v);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The interaction is open again after a declined exit: the buttons
+// take clicks, the engine is idle and the lesson window has the focus.
+void ReopenAfterRefusal()
+{
+    EngineState& en = Engine();
+    en.ButtonsLive = true;
+    if (Seams().ToggleButtonsEnabled)
+        Seams().ToggleButtonsEnabled(true);
+    en.EngineBusy = false;
+    if (Forms().lesson)
+        Forms().lesson->setFocus();
+    if (Observer().wait)
+        Observer().wait(en.CurrentList);
+}
+
+void AskToExit()
+{
+    if (!Preferences().ShowExitMessage) {
+        Get_Next_Entity(StepExit);
+        return;
+    }
+    const int answer = ShowMessage(MSG_EXITLESSON, MB_YESNO + MB_ICONQUESTION, MSGT_EXITLESSON);
+    if (answer == IDYES)
+        Get_Next_Entity(StepExit);
+    else
+        ReopenAfterRefusal();
+}
+
+} // namespace
+
+void Navigate(const QString& value)
+{
+    const QString v = value.toUpper();
+    try {
+        if (v == u"NEXT") {
+            SetSystemValue(VarANSWER, VarValue::Text(QStringLiteral("Next")));
+            if (Seams().ResponseHandler)
+                Seams().ResponseHandler(true);
+            else
+                Get_Next_Entity(StepContinue);
+        } else if (v == u"BACK" || v == u"PREVIOUS") {
+            Get_Next_Entity(StepBack);
+        } else if (v == u"TO PREVIOUS MENU") {
+            Get_Next_Entity(StepPreviousMenu);
+        } else if (v == u"TO MAIN MENU") {
+            Get_Next_Entity(StepMainMenu);
+        } else if (v == u"SKIP") {
+            Get_Next_Entity(StepSkip);
+        } else if (v == u"EXIT") {
+            AskToExit();
+        } else if (const int16_t code = NumericStepCode(v); code > 0) {
+            Get_Next_Entity(code);
+        } else {
+            ShowMessage(MSG_NAVBUTTON, MB_OK, MSGT_WARNING);
+            Get_Next_Entity(StepContinueNav);
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Navigate"), e);
+    }
+}
+
+void Hide_Navigation_Buttons(bool includeMenuButtons)
+{
+    EngineState& en = Engine();
+    bool onMainMenu = false;
+    try {
+        const OptionPtr opt = CurrentOption();
+        onMainMenu = !opt->IsNoClass && opt->ListPos == 1;
+    } catch (const std::exception&) {
+    }
+    for (int p = 1; p <= ObjectList().Count(); ++p) {
+        try {
+            const ObjectPtr o = ObjectList().item(p);
+            if (o->ActionType != KindMainButton && o->ActionType != KindImageButton && o->ActionType != KindHotSpot)
+                continue;
+            if (ButtonTypeOf(*o) != 2)
+                continue;
+            const QString v = o->Value.toUpper();
+            bool hide = v == u"NEXT" || v == u"PREVIOUS" || v == u"BACK";
+            if (v == u"TO PREVIOUS MENU" || v == u"TO MAIN MENU")
+                hide = includeMenuButtons || onMainMenu;
+            if (!hide || !o->Visible())
+                continue;
+            bool listed = false;
+            for (const auto& h : en.HiddenNavigationButtons)
+                listed = listed || h->ID == o->ID;
+            if (!listed)
+                en.HiddenNavigationButtons.append(o);
+            if (Hooks().HideObject)
+                Hooks().HideObject(p);
+            o->Visible(false);
+            Services::events().processEvents();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Hide_Navigation_Buttons"), e);
+        }
+    }
+}
+
+void RestoreNavigationButtons()
+{
+    EngineState& en = Engine();
+    const auto hidden = en.HiddenNavigationButtons;
+    en.HiddenNavigationButtons.clear();
+    for (const auto& o : hidden) {
+        // A button that left the object list meanwhile has lost its control; it stays away.
+        if (!o || ObjectList().itemById(o->ID).get() != o.get())
+            continue;
+        try {
+            o->Visible(true);
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("RestoreNavigationButtons"), e);
+        }
+    }
+}
+
+void ShowMenuTick(LessonObject& button)
+{
+    if (auto* b = dynamic_cast<MainButtonClass*>(&button)) {
+        b->PicturesLoaded = false;
+        b->PictureList.Let(1, b->MenuTickImage);
+        // A button on screen shows its frames again at once.
+        if (b->ActionControl && b->Visible())
+            b->PicturesLoaded = b->LoadFrames(QStringLiteral("CheckForButtonID"));
+    } else if (auto* b = dynamic_cast<ImageButtonClass*>(&button)) {
+        b->TemporaryFileName = b->MenuTickImage;
+        if (b->ActionControl)
+            Set_File(SetFileName, b->ActionControl.data(), b->TemporaryFileName, QStringLiteral("CheckForButtonID"));
+    }
+}
+
+void InstallNavigation()
+{
+    EngineSeams& s = Seams();
+    s.HideNavigationButtons = [](bool all) { Hide_Navigation_Buttons(all); };
+    s.RestoreNavigationButtons = [] { RestoreNavigationButtons(); };
+    // The buttons may have installed a tick that also redraws a button on screen.
+    if (!s.ShowMenuTick)
+        s.ShowMenuTick = [](LessonObject& button) { ShowMenuTick(button); };
+}
 
 } // namespace sx

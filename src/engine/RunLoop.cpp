@@ -14,7 +14,9 @@
 #include "engine/FlowControl.h"
 #include "engine/Interactions.h"
 #include "engine/ListHandler.h"
+#include "engine/Navigation.h"
 #include "engine/Options.h"
+#include "engine/RandomOptions.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
 #include "objects/ButtonEvents.h"
@@ -1235,6 +1237,8 @@ void InstallEngineShellHooks()
     ConnectDisplayHooks();
     InstallButtons();
     InstallInput();
+    InstallNavigation();
+    InstallRandomOptions();
     InstallAnswer();
 }
 
