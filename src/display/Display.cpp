@@ -217,8 +217,9 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
                     if (unfreeze)
                         UnfreezeScreen();
                 }
-                if (!skipToCheck)
-                    Display_Object(pos);
+                // A menu's background met again by navigation is shown as well: only the
+                // unfreeze after it is left out (the screen was unfrozen just before it).
+                Display_Object(pos);
             }
             if (unfreezeAfter)
                 UnfreezeScreen();

@@ -495,22 +495,32 @@ TEST_F(Displaying, LabelChangesInPlaceOrHideAndShowAgain)
     control->removeEventFilter(&counter);
 }
 
-TEST_F(Displaying, DemoLessonPlaysEveryPage)
+TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
 {
+    // The bundled demo under its own script: tour, quiz (two wrong first tries), results, exit.
     QTemporaryDir out;
     const QString src = sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.json");
     ASSERT_EQ(sxtest::RunLessonkit({QStringLiteral("build"), src, out.path() + QStringLiteral("/lesson")}), 0);
     QByteArray stdoutText, stderrText;
-    const int rc = sxtest::RunLessonkit({QStringLiteral("play"), out.path() + QStringLiteral("/lesson/DEMO.svx"),
-                                         QStringLiteral("--root"), out.path() + QStringLiteral("/run"),
-                                         QStringLiteral("--trace"), out.path() + QStringLiteral("/trace.jsonl"),
-                                         QStringLiteral("--timeout"), QStringLiteral("60"), QStringLiteral("--fast")},
-                                        &stdoutText, &stderrText);
+    const int rc = sxtest::RunLessonkit(
+        {QStringLiteral("play"), out.path() + QStringLiteral("/lesson/DEMO.svx"), QStringLiteral("--root"),
+         out.path() + QStringLiteral("/run"), QStringLiteral("--trace"), out.path() + QStringLiteral("/trace.jsonl"),
+         QStringLiteral("--script"), sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.script"),
+         QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--timeout"), QStringLiteral("90"),
+         QStringLiteral("--fast")},
+        &stdoutText, &stderrText);
     EXPECT_EQ(rc, 0) << stderrText.toStdString();
     const QString trace = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/trace.jsonl")));
-    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\"")), 13);
     EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"error\""))) << trace.toStdString();
     EXPECT_TRUE(trace.contains(QStringLiteral("\"completed\":true")));
+    // The main menu's backdrop is shown at the start and again each time the learner comes
+    // back to the menu (after the tour, from the quiz, after the results).
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":500,")), 4);
+    // Every answer the script gives is judged; the two wrong first tries are repeated.
+    EXPECT_EQ(trace.count(QStringLiteral("\"repeat\":9")), 2);
+    const QString sta = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/run/DATA/DEMO.STA")));
+    EXPECT_TRUE(sta.contains(QStringLiteral("TRAINEE;STUDENT;Mixed;Fruit;A,C;A,C;1;2;2\r\n"))) << sta.toStdString();
+    EXPECT_TRUE(trace.contains(QStringLiteral("\"%SCORE\":\"100\""))) << trace.toStdString();
 }
 
 TEST_F(Displaying, PictureChangeMovesByTheDifferenceAndReloadsHiddenPictures)
