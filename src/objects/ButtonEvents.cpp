@@ -216,23 +216,6 @@ void ReloadFrames(MainButtonClass& b, const QString& context)
 
 QString ReturnKeyString() { return QString(QChar(13)) + QChar(8); }
 
-QString ButtonCaptionOf(const QString& body)
-{
-    const qsizetype start = body.indexOf(QStringLiteral("Caption="), 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + 8;
-    const qsizetype end = body.indexOf(QStringLiteral("[ENDOFCAPTION]"), from, Qt::CaseInsensitive);
-    if (end < 0)
-        return ReadKey(body, QStringLiteral("Caption="));
-    QString text = body.mid(from, end - from);
-    if (text.endsWith(QStringLiteral("\r\n")))
-        text.chop(2);
-    else if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
-}
-
 QString ReadButtonKey(const QString& body, const QString& key)
 {
     qsizetype s = 0;

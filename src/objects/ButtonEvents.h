@@ -80,9 +80,6 @@ void InstallButtons();
 // The key string of Return without shift (codes 13 and 8), the default key of a "NEXT"
 // navigation button without keys.
 QString ReturnKeyString();
-// The caption: the text after "Caption=" up to the line break before "[ENDOFCAPTION]";
-// without the end marker, the one line after "Caption=".
-QString ButtonCaptionOf(const QString& body);
 // A key's value, preferring an occurrence at the start of a line (so "Value=" is not
 // found inside "ButtonResponseValue="); otherwise as ReadKey.
 QString ReadButtonKey(const QString& body, const QString& key);

@@ -23,25 +23,6 @@ namespace {
 const QString kText = QStringLiteral("Text");
 const QString kMask = QStringLiteral("Mask");
 
-// The initial text: the "Caption=" block up to the line break before "[ENDOFCAPTION]"
-// (several lines), or the one line after "Caption=" when the block has no end marker.
-QString CaptionBlock(const QString& body)
-{
-    const qsizetype start = body.indexOf(QStringLiteral("Caption="), 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + 8;
-    const qsizetype end = body.indexOf(QStringLiteral("[ENDOFCAPTION]"), from, Qt::CaseInsensitive);
-    if (end < 0)
-        return ReadKey(body, QStringLiteral("Caption="));
-    QString text = body.mid(from, end - from);
-    if (text.endsWith(QStringLiteral("\r\n")))
-        text.chop(2);
-    else if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
-}
-
 void Yield() { Services::events().processEvents(); }
 
 } // namespace
@@ -220,7 +201,7 @@ void FieldTextClass::Read_String(QString& actionstr)
         });
     }
     step([&] {
-        QString text = CaptionBlock(body);
+        QString text = ReadCaptionBlock(body);
         if (text.isEmpty())
             text = ReadKey(body, QStringLiteral("Text="));
         OriginalText = text;

@@ -52,27 +52,6 @@ void LabelClass::oWidth(int32_t value)
     }
 }
 
-namespace {
-// The caption: everything after "Caption=" up to the line break before "[ENDOFCAPTION]".
-// A record without the end marker gives the one line after "Caption=".
-QString CaptionOf(const QString& body)
-{
-    const qsizetype start = body.indexOf(QStringLiteral("Caption="), 0, Qt::CaseInsensitive);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + 8;
-    const qsizetype end = body.indexOf(QStringLiteral("[ENDOFCAPTION]"), from, Qt::CaseInsensitive);
-    if (end < 0)
-        return ReadKey(body, QStringLiteral("Caption="));
-    QString text = body.mid(from, end - from);
-    if (text.endsWith(QStringLiteral("\r\n")))
-        text.chop(2);
-    else if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
-}
-} // namespace
-
 void LabelClass::Read_String(QString& actionstr)
 {
     CommonKeys keys;
@@ -146,7 +125,7 @@ void LabelClass::Read_String(QString& actionstr)
     }
     const QString font = ReadKey(actionstr, QStringLiteral("FontName="));
     c.SetProp(QStringLiteral("FontName"), FontAvailable(font) ? font : QStringLiteral("Arial"));
-    OriginalText = CaptionOf(actionstr);
+    OriginalText = ReadCaptionBlock(actionstr);
     c.SetProp(QStringLiteral("Caption"), OriginalText);
     c.SetProp(QStringLiteral("FXEnabled"), false);
     if (PictureName.isEmpty())

@@ -398,4 +398,21 @@ QString ReadFileNameField(const QString& field)
     return name;
 }
 
+QString ReadCaptionBlock(const QString& body)
+{
+    const qsizetype start = body.indexOf(QStringLiteral("Caption="), 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return {};
+    const qsizetype from = start + 8;
+    const qsizetype end = body.indexOf(QStringLiteral("[ENDOFCAPTION]"), from, Qt::CaseInsensitive);
+    if (end < 0)
+        return ReadKey(body, QStringLiteral("Caption="));
+    QString text = body.mid(from, end - from);
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
 } // namespace sx

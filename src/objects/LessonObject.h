@@ -251,4 +251,8 @@ QString ResolveFileNameField(const QString& field, const QString& lessonFolder, 
 // the resource downloader.
 QString ReadFileNameField(const QString& field);
 
+// The caption block of a record: everything after "Caption=" up to the line break before
+// "[ENDOFCAPTION]" (several lines); without the end marker, the one line after "Caption=".
+QString ReadCaptionBlock(const QString& body);
+
 } // namespace sx

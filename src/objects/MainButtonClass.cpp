@@ -174,7 +174,7 @@ void MainButtonClass::Read_String(QString& actionstr)
     MenuTickImage = ReadFileNameField(ReadKey(actionstr, QStringLiteral("MenuTickImage=")));
     CaptureVideo = ReadFileNameField(ReadKey(actionstr, QStringLiteral("CaptureVideo=")));
     ButtonMouseIcon = ReadFileNameField(ReadKey(actionstr, QStringLiteral("MouseIcon=")));
-    Caption = ButtonCaptionOf(actionstr);
+    Caption = ReadCaptionBlock(actionstr);
     const QString fontName = ReadKey(actionstr, QStringLiteral("FontNameStr="));
     CCBFileName = ReadKey(actionstr, QStringLiteral("CCBFileName="));
     Key1 = ReadKey(actionstr, QStringLiteral("Key1="));

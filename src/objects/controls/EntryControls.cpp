@@ -1,5 +1,7 @@
 #include "objects/controls/EntryControls.h"
 
+#include "input/KeyNames.h"
+
 #include "display/Units.h"
 #include "objects/CheckBoxClass.h"
 #include "objects/FieldTextClass.h"
@@ -84,58 +86,6 @@ int ShiftState(Qt::KeyboardModifiers m)
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-int VirtualKeyCode(int k)
-{
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 65 + (k - Qt::Key_A);
-    if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return 48 + (k - Qt::Key_0);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F16)
-        return 112 + (k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Clear: return 12;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Select: return 41;
-    case Qt::Key_Print: return 42;
-    case Qt::Key_Execute: return 43;
-    case Qt::Key_SysReq: return 44;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Help: return 47;
-    case Qt::Key_Asterisk: return 106;
-    case Qt::Key_Plus: return 107;
-    case Qt::Key_NumLock: return 144;
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return 186;
-    case Qt::Key_Equal: return 187;
-    case Qt::Key_Comma: case Qt::Key_Less: return 188;
-    case Qt::Key_Minus: case Qt::Key_Underscore: return 189;
-    case Qt::Key_Period: case Qt::Key_Greater: return 190;
-    case Qt::Key_Slash: case Qt::Key_Question: return 191;
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 192;
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 219;
-    case Qt::Key_Backslash: case Qt::Key_Bar: return 220;
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 221;
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 222;
-    default: return 0;
-    }
-}
 
 QString QtInputMask(const QString& mask, QChar prompt)
 {
@@ -486,7 +436,7 @@ bool FieldControl::eventFilter(QObject* watched, QEvent* event)
         // when it acts on the key the field does not, except for typing and editing,
         // which stay the field's.
         if (family_ != TextBox) {
-            const int vk = VirtualKeyCode(k->key());
+            const int vk = KeyCodeOfQtKey(k->key(), k->modifiers());
             if (vk != 0 && FieldText_KeyDown(*this, vk, ShiftState(k->modifiers())) && !EditsText(k))
                 return true;
         }
@@ -497,7 +447,7 @@ bool FieldControl::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyRelease:
         if (family_ == TextBox && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             auto* k = static_cast<QKeyEvent*>(event);
-            const int vk = VirtualKeyCode(k->key());
+            const int vk = KeyCodeOfQtKey(k->key(), k->modifiers());
             if (vk != 0)
                 FieldText_KeyDown(*this, vk, ShiftState(k->modifiers()));
         }

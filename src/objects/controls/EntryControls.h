@@ -34,9 +34,7 @@ HostedControl* MakeEntryControl(QWidget* window, const QString& setName, const Q
 // else a literal) into the input mask of a Qt line edit with the given prompt character.
 QString QtInputMask(const QString& mask, QChar prompt);
 
-// A Qt key event's Windows virtual-key code (0 when it has none) and shift state
-// (1 Shift, 2 Ctrl, 4 Alt).
-int VirtualKeyCode(int qtKey);
+// A Qt key event's shift state (1 Shift, 2 Ctrl, 4 Alt); its key code is KeyCodeOfQtKey's.
 int ShiftState(Qt::KeyboardModifiers modifiers);
 
 // A text field, plain or masked, single- or multi-line. Every field switches the
