@@ -68,6 +68,29 @@ void ReadBoxColumns(const QString& ps, HostedControl& c, int16_t& waitUntilCompl
     generateResponse = RecordFlag(PropertyField(ps, 59, 2)) != 0;
 }
 
+bool ReadBoxKeys(const QString& actionstr, HostedControl& c, QString& value, int16_t& originalValue,
+                 QString& caption)
+{
+    const bool on = TextToBool(ReadKey(actionstr, QStringLiteral("Value=")).trimmed(), false);
+    value = TruthText(on);
+    originalValue = TruthValue(on);
+    const QString font = ReadKey(actionstr, QStringLiteral("FontName="));
+    if (!font.isEmpty())
+        c.SetProp(QStringLiteral("FontName"), font);
+    caption = ReadKey(actionstr, QStringLiteral("Caption="));
+    c.SetProp(QStringLiteral("Caption"), caption);
+    return on;
+}
+
+void ShowBox(HostedControl& c)
+{
+    if (!c.IsShown())
+        c.SetShown(true);
+    c.SetEnabledControl(true);
+    c.ZOrder();
+    Services::events().processEvents();
+}
+
 void CheckBoxClass::Read_String(QString& actionstr)
 {
     CommonKeys keys;
@@ -81,14 +104,7 @@ void CheckBoxClass::Read_String(QString& actionstr)
     ReadBoxColumns(ps, c, WaitUntilComplete, GenerateResponse);
     OriginalLeft = CLng(c.Left());
     OriginalTop = CLng(c.Top());
-    const bool on = TextToBool(ReadKey(actionstr, QStringLiteral("Value=")).trimmed(), false);
-    Value = TruthText(on);
-    OriginalValue = TruthValue(on);
-    const QString font = ReadKey(actionstr, QStringLiteral("FontName="));
-    if (!font.isEmpty())
-        c.SetProp(QStringLiteral("FontName"), font);
-    Caption = ReadKey(actionstr, QStringLiteral("Caption="));
-    c.SetProp(QStringLiteral("Caption"), Caption);
+    const bool on = ReadBoxKeys(actionstr, c, Value, OriginalValue, Caption);
     FinishRead(true);
     c.SetProp(QStringLiteral("value"), on ? 1 : 0);
 }
@@ -102,12 +118,7 @@ void CheckBoxClass::SubstituteCaption()
 void CheckBoxClass::Activate(bool)
 {
     SubstituteCaption();
-    HostedControl& c = Control();
-    if (!c.IsShown())
-        c.SetShown(true);
-    c.SetEnabledControl(true);
-    c.ZOrder();
-    Services::events().processEvents();
+    ShowBox(Control());
 }
 
 bool CheckBoxClass::Visible() const { return Control().IsShown(); }

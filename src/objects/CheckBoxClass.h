@@ -52,6 +52,12 @@ class HostedControl;
 // The PropertyString layout of both kinds (plain readings: a bad field makes the
 // record unreadable), written into the control.
 void ReadBoxColumns(const QString& ps, HostedControl& c, int16_t& waitUntilComplete, bool& generateResponse);
+// The keys after the columns: "Value=" (into the object's value and original value;
+// the result says whether it is on), "FontName=" and "Caption=" (into the control).
+bool ReadBoxKeys(const QString& actionstr, HostedControl& c, QString& value, int16_t& originalValue,
+                 QString& caption);
+// Activation after the caption is substituted: shown, enabled, in front, then a yield.
+void ShowBox(HostedControl& c);
 // Applies a change action: the marker first, then the caption, font, size and place,
 // and colours, in that order; a move is made by the differences after all are
 // compared, with the control hidden while it moves; a shown box is redrawn.

@@ -69,14 +69,7 @@ void RadioButtonClass::Read_String(QString& actionstr)
     ReadBoxColumns(ps, c, WaitUntilComplete, GenerateResponse);
     OriginalLeft = CLng(c.Left());
     OriginalTop = CLng(c.Top());
-    const bool on = TextToBool(ReadKey(actionstr, QStringLiteral("Value=")).trimmed(), false);
-    Value = TruthText(on);
-    OriginalValue = TruthValue(on);
-    const QString font = ReadKey(actionstr, QStringLiteral("FontName="));
-    if (!font.isEmpty())
-        c.SetProp(QStringLiteral("FontName"), font);
-    Caption = ReadKey(actionstr, QStringLiteral("Caption="));
-    c.SetProp(QStringLiteral("Caption"), Caption);
+    const bool on = ReadBoxKeys(actionstr, c, Value, OriginalValue, Caption);
     FinishRead(true);
     if (on)
         c.SetProp(QStringLiteral("value"), true);
@@ -91,12 +84,7 @@ void RadioButtonClass::SubstituteCaption()
 void RadioButtonClass::Activate(bool)
 {
     SubstituteCaption();
-    HostedControl& c = Control();
-    if (!c.IsShown())
-        c.SetShown(true);
-    c.SetEnabledControl(true);
-    c.ZOrder();
-    Services::events().processEvents();
+    ShowBox(Control());
 }
 
 bool RadioButtonClass::Visible() const { return Control().IsShown(); }
