@@ -147,10 +147,11 @@ void InstallInput()
     };
     Hooks().ExitKey = [] { ExitByKey(); };
     Hooks().CancelVideoByInput = [](int input) { return CancelVideoByInput(input); };
-    Hooks().HideTip = [] {
+    const auto hideTip = [] {
         if (InputSeams().HideTip)
             InputSeams().HideTip();
     };
+    Hooks().HideTip = hideTip;
 
     // The buttons' controls hand on their keys (Qt keys), mouse-over and clicks that
     // may cut a pause, sound, video or media object short.
@@ -168,10 +169,7 @@ void InstallInput()
             Form_KeyDown(code, int16_t(shift));
     };
     b.MouseOver = [](const QString& tag) { MouseOverObject(tag); };
-    b.HideTip = [] {
-        if (InputSeams().HideTip)
-            InputSeams().HideTip();
-    };
+    b.HideTip = hideTip;
     b.ClickInterrupts = [](LessonObject& current, int buttonType, const QString& value) {
         return Interrupting_Pause(current, 1, buttonType, value);
     };
