@@ -23,13 +23,7 @@ QString Text(const QByteArray& bytes, int jet)
 
 QString DateText(double v) { return QString::fromStdString(sxstore::JetDateText(v)); }
 
-QString RealMdb(const QString& name)
-{
-    QString shared = qEnvironmentVariable("SORVEX_SHARED_DIR", sxtest::SharedDir());
-    if (!QFileInfo::exists(shared + QStringLiteral("/fixtures/real-mdb")))
-        shared = sxtest::SourceDir() + QStringLiteral("/../../shared");
-    return shared + QStringLiteral("/fixtures/real-mdb/") + name;
-}
+QString RealMdb(const QString& name) { return sxtest::RealMdbFixture(name); }
 
 } // namespace
 

@@ -21,14 +21,7 @@ public:
 };
 [[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new StoreEnv);
 
-QString Fixture(const QString& name)
-{
-    // The shared folder sits beside the main checkout; a worktree lies one level deeper.
-    QString shared = qEnvironmentVariable("SORVEX_SHARED_DIR", sxtest::SharedDir());
-    if (!QFileInfo::exists(shared + QStringLiteral("/fixtures/real-mdb")))
-        shared = sxtest::SourceDir() + QStringLiteral("/../../shared");
-    return shared + QStringLiteral("/fixtures/real-mdb/") + name;
-}
+QString Fixture(const QString& name) { return sxtest::RealMdbFixture(name); }
 
 // Restores the reader and its limits at the end of a test.
 struct ReaderGuard {

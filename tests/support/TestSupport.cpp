@@ -51,6 +51,9 @@ QByteArray ReadFile(const QString& path)
 QString LessonkitPath() { return QStringLiteral(LESSONKIT_PATH); }
 QString ParserPath() { return QStringLiteral(PARSER_PATH); }
 QString SourceDir() { return QStringLiteral(SOURCE_DIR); }
-QString SharedDir() { return QStringLiteral(SHARED_DIR); }
+QString RealMdbFixture(const QString& name)
+{
+    return SourceDir() + QStringLiteral("/tests/fixtures/real-mdb/") + name;
+}
 
 } // namespace sxtest

@@ -22,6 +22,7 @@ QByteArray ReadFile(const QString& path);
 QString LessonkitPath();
 QString ParserPath();
 QString SourceDir();
-QString SharedDir();
+// A real Access file of tests/fixtures/real-mdb/ (see the README there).
+QString RealMdbFixture(const QString& name);
 
 } // namespace sxtest
