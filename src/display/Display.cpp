@@ -1,3 +1,4 @@
+#include "display/ChangeActions.h"
 #include "display/Display.h"
 
 #include "diag/Logs.h"
@@ -933,6 +934,7 @@ void InstallDisplay()
     Hooks().SetFile = [](LessonObject& o) {
         Set_File(SetFileName, o.ActionControl.data(), o.PictureName, QStringLiteral("Display_Object"));
     };
+    Hooks().HideObject = [](int position) { HideObject(position); };
 }
 
 namespace {

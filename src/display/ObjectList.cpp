@@ -1,3 +1,4 @@
+#include "display/ChangeActions.h"
 #include "display/ObjectList.h"
 
 #include "diag/Logs.h"
@@ -301,20 +302,6 @@ void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
 
 namespace {
 
-void HideForRemoval(int position)
-{
-    if (Hooks().HideObject) {
-        Hooks().HideObject(position);
-        return;
-    }
-    // Without the change-action bookkeeping the control is at least taken off the screen.
-    ObjectPtr e = ObjectList().item(position);
-    if (e->ActionControl)
-        e->ActionControl->SetShown(false);
-    if (e->PictureControl)
-        e->PictureControl->SetShown(false);
-}
-
 int16_t MaskAt(const QVector<int16_t>& mask, int position)
 {
     return position >= 0 && position < mask.size() ? mask[position] : 0;
@@ -412,8 +399,14 @@ void RemoveObject(int position, int list, bool hide, bool unlink)
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
         const bool hid = (e->ChangeAction || e->Displayed) && (Engine().ScreenFrozen || hide) && unlink;
-        if (hid)
-            HideForRemoval(position);
+        if (hid) {
+            HideObject(position);
+            // Its controls go with it, even while something still holds the object.
+            if (e->ActionControl)
+                e->ActionControl->SetShown(false);
+            if (e->PictureControl)
+                e->PictureControl->SetShown(false);
+        }
         if (e->ActionType == KindSound || e->ActionType == KindVideo) {
             e->ActionCompleted = -1;
             Services::events().processEvents();

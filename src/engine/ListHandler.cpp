@@ -1,3 +1,4 @@
+#include "display/ChangeActions.h"
 #include "engine/ListHandler.h"
 
 #include "diag/Logs.h"
@@ -188,6 +189,9 @@ void LoopEndRule()
             en.CurrentPos = r.LoopStartPos;
             HideActionsToDivider(r.LoopStartPos, en.RewindEnd);
             en.Rewinding = false;
+            // The next pass collects its objects afresh from the one after the start divider;
+            // a range still open from this pass would leave them out.
+            en.PendingFrom = -1;
         }
         return;
     }
@@ -562,15 +566,13 @@ void HideActionsToDivider(int dividerPos, int endPos)
                 if (o->IsDisplayable) {
                     if (o->ActionType == KindLabel && Seams().RestoreLabelText)
                         Seams().RestoreLabelText(*o);
-                    if (Hooks().HideObject)
-                        Hooks().HideObject(p);
+                    HideObject(p);
                     if (!o->ChangeAction) {
                         o->Visible(false);
                         o->Displayed = 0;
                     }
                 } else if (o->ActionType == KindVisible) {
-                    if (Hooks().HideObject)
-                        Hooks().HideObject(p);
+                    HideObject(p);
                 }
             } catch (const std::exception& e) {
                 LogError(QStringLiteral("HideActionsToDivider"), e);
@@ -755,6 +757,14 @@ void List_Handler()
     while (!finished && en.ListEnd >= 1 && en.CurrentPos <= en.ListEnd) {
         if (en.ExitKeyPressed)
             return;
+        // A loop the learner left: go on after its end divider at once, leaving the rest of
+        // the pass unshown.
+        if (en.LoopJumpPending) {
+            en.LoopJumpPending = false;
+            en.CurrentPos = en.LoopJumpTo;
+            en.PendingFrom = -1;
+            continue;
+        }
         if (en.PendingFrom == -1)
             en.PendingFrom = en.CurrentPos;
         if (ObjectList().Count() < en.CurrentPos) {

@@ -1,3 +1,4 @@
+#include "display/ChangeActions.h"
 #include "engine/Navigation.h"
 
 #include "diag/Logs.h"
@@ -143,8 +144,7 @@ void Hide_Navigation_Buttons(bool includeMenuButtons)
                 listed = listed || h->ID == o->ID;
             if (!listed)
                 en.HiddenNavigationButtons.append(o);
-            if (Hooks().HideObject)
-                Hooks().HideObject(p);
+            HideObject(p);
             o->Visible(false);
             Services::events().processEvents();
         } catch (const std::exception& e) {

@@ -131,6 +131,8 @@ bool ResponseRecordHolds(const QString& text)
 {
     if (!AttemptInRange(ReadKey(text, QStringLiteral("ATTEMPT=")), AttemptNow()))
         return false;
+    // CORRECT of a typed answer compares under the letters of the response being judged.
+    Engine().ResponseFilters = ReadFilters(text);
     if (!ConditionTrue(text))
         return false;
     if (ReadKey(text, QStringLiteral("NOTANATTEMPT=")).trimmed().compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0)

@@ -1,3 +1,4 @@
+#include "display/ChangeActions.h"
 #include "engine/RunLoop.h"
 #include "input/Input.h"
 
@@ -636,8 +637,7 @@ void Advance()
     if (en.HideAtNextEntityID != 0) {
         const int p = ObjectList().PositionOf(en.HideAtNextEntityID);
         if (p > 0) {
-            if (Hooks().HideObject)
-                Hooks().HideObject(p);
+            HideObject(p);
             ObjectPtr o = ObjectList().item(p);
             if (o->ActionControl)
                 o->ActionControl->SetShown(false);
@@ -1134,8 +1134,8 @@ void ProcessPendingRemovals()
                 if (r.Position != -1)
                     en.CurrentPos = r.Position;
                 const int p = ObjectList().PositionOf(r.ID);
-                if (p > 0 && Hooks().HideObject)
-                    Hooks().HideObject(p);
+                if (p > 0)
+                    HideObject(p);
             }
         } catch (const std::exception&) {
         }

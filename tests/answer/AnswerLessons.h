@@ -40,6 +40,7 @@ struct Resp {
     QStringList extra = {};   // further KEY=VALUE lines (NOTANATTEMPT=, RESETINTERACTION=, FILTER=)
     QJsonArray objects = {};  // the RESPONSEACTION_LIST records
     bool noObjectList = false;
+    QString filter = "";      // the FILTER= letters
 };
 
 inline QJsonArray ResponseText(const Resp& r)
@@ -47,7 +48,7 @@ inline QJsonArray ResponseText(const Resp& r)
     QJsonArray a;
     a.append("RESPONSENAME=R" + QString::number(r.id));
     a.append("LISTLINE=1 2 3");
-    a.append("FILTER=");
+    a.append("FILTER=" + r.filter);
     a.append("ATTEMPT=" + r.attempt);
     a.append("CONDITIONS=" + QString::number(r.conditions.size()));
     for (const QString& c : r.conditions)

@@ -48,3 +48,24 @@ TEST_F(ClickPlayTest, ButtonClicksAnswerAndAreCounted)
     const QString line = "TRAINEE;STUDENT;Quiz;Q1;Yes;Yes;2;2;2\r\n";
     EXPECT_EQ(QString::fromUtf8(sxtest::ReadFile(root + "run/DATA/CLICKS.STA")), line + line);
 }
+
+TEST_F(ClickPlayTest, ATypedAnswerIsCorrectUnderTheFiltersOfTheResponseBeingJudged)
+{
+    // The right answer is "Lyon"; the learner types "ly ON". Each response asks CORRECT
+    // under other filter letters: only C (case) and S (spaces) together let it match.
+    Entity q{2, "Q1", 100, 10};
+    q.interaction = Concat({Field(1, "City"), Button(4, "OK", "Done")});
+    q.params = {"MaxScore=1", "Answer1=Lyon"};
+    const QStringList correct{CondLine("IF", "CORRECT", "0001", "=", "True")};
+    auto judged = [&](int id, const QString& filter) {
+        Resp r{id, "ALL", correct, "NONE", "1"};
+        r.filter = filter;
+        return r;
+    };
+    q.responses = {judged(501, ""), judged(502, "C"), judged(503, "S"), judged(504, "CS"), {505}};
+    const QString svx = Build(Lesson("FILTERS", {{0, "Root", 0, 1}, {1, "Quiz", 10, 3}, q}));
+    const PlayResult r = Play({svx}, "click @City\ntype ly ON\nclick @OK\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Judgements(r).mid(0, 2), QStringList({"answer:ly ON@1", "response:504/0"}))
+        << r.Summary().join(' ').toStdString();
+}

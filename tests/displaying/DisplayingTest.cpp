@@ -507,9 +507,28 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
          out.path() + QStringLiteral("/run"), QStringLiteral("--trace"), out.path() + QStringLiteral("/trace.jsonl"),
          QStringLiteral("--script"), sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.script"),
          QStringLiteral("--seed"), QStringLiteral("7"), QStringLiteral("--timeout"), QStringLiteral("90"),
-         QStringLiteral("--fast")},
+         QStringLiteral("--shots"), out.path() + QStringLiteral("/shots"), QStringLiteral("--fast")},
         &stdoutText, &stderrText);
     EXPECT_EQ(rc, 0) << stderrText.toStdString();
+    // A wrong first try: the feedback (a label at 60,390, 520 x 40 pixels) goes before the
+    // question is asked again, and the page under it is drawn again: the try-again shot
+    // shows there exactly what the question showed before the answer, and no black.
+    const QImage before(out.path() + QStringLiteral("/shots/question-choice.png"));
+    const QImage again(out.path() + QStringLiteral("/shots/question-choice-try-again.png"));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(again.isNull());
+    int black = 0, differing = 0;
+    for (int y = 390; y < 430; y += 4) {
+        for (int x = 60; x < 580; x += 8) {
+            const QRgb b = before.pixel(x, y), a = again.pixel(x, y);
+            black += qRed(a) + qGreen(a) + qBlue(a) < 24;
+            differing += b != a;
+        }
+    }
+    EXPECT_EQ(black, 0);
+    EXPECT_EQ(differing, 0);
+    // The page itself is there too: the heading's background away from the feedback.
+    EXPECT_EQ(again.pixel(600, 20), before.pixel(600, 20));
     const QString trace = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/trace.jsonl")));
     EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"error\""))) << trace.toStdString();
     EXPECT_TRUE(trace.contains(QStringLiteral("\"completed\":true")));

@@ -71,8 +71,28 @@ void HostedControl::SetEnabledControl(bool on)
 
 void HostedControl::SetAutoRedraw(bool on)
 {
-    autoRedraw_ = on;
-    setUpdatesEnabled(on);
+    if (on == autoRedraw_)
+        return;
+    if (on) {
+        autoRedraw_ = true;
+        held_ = QPixmap();
+        update();
+        return;
+    }
+    // Keep the present picture: exposed parts of the control are painted from it.
+    held_ = isVisible() && width() > 0 && height() > 0 ? grab() : QPixmap();
+    autoRedraw_ = false;
+}
+
+bool HostedControl::event(QEvent* e)
+{
+    if (e->type() == QEvent::Paint && !autoRedraw_ && !held_.isNull()) {
+        QPainter p(this);
+        p.setClipRegion(static_cast<QPaintEvent*>(e)->region());
+        p.drawPixmap(0, 0, held_);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 QVariant HostedControl::Prop(const QString& name, const QVariant& fallback) const

@@ -5,6 +5,7 @@
 // single-precision twips, as the objects read and write them; the widget geometry is the
 // pixel rounding of those values.
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -58,7 +59,9 @@ public:
     bool IsEnabledControl() const { return enabled_; }
     void SetEnabledControl(bool on);
 
-    // Automatic redraw switch ("Update"): while off the control does not repaint.
+    // Automatic redraw switch ("Update"). While off the control keeps showing the picture
+    // it had when the switch went off (changes made meanwhile appear when it goes on
+    // again); it never leaves its area unpainted.
     bool AutoRedraw() const { return autoRedraw_; }
     virtual void SetAutoRedraw(bool on);
 
@@ -84,6 +87,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
     void ApplyGeometry();
 
     QVariantMap props_;
@@ -97,6 +101,7 @@ private:
     bool shown_ = false;
     bool enabled_ = true;
     bool autoRedraw_ = true;
+    QPixmap held_; // what the control showed when automatic redraw went off
     bool pressed_ = false;
 };
 

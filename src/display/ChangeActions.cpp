@@ -1,0 +1,97 @@
+#include "display/ChangeActions.h"
+
+#include "data/Outline.h"
+#include "diag/Logs.h"
+#include "display/ObjectList.h"
+#include "display/Overlap.h"
+#include "engine/EngineState.h"
+#include "objects/LessonObject.h"
+#include "platform/SxError.h"
+
+#include <QVector>
+
+namespace sx {
+
+namespace {
+
+// Runs one step; an error 5 skips just that step, anything else ends the operation.
+template <typename Step>
+void SkippingError5(Step&& step)
+{
+    try {
+        step();
+    } catch (const SxError& e) {
+        if (e.number() != ErrInvalidCall)
+            throw;
+    }
+}
+
+QString CurrentEntityCaption()
+{
+    const int pos = Engine().CurrentEntityPos;
+    return pos >= 0 && pos < Outline().count() ? Outline().caption(pos) : QString();
+}
+
+void NotBuiltYet(const char* what)
+{
+    static QStringList said;
+    const QString text = QString::fromLatin1(what);
+    if (said.contains(text))
+        return;
+    said.append(text);
+    LogError(QStringLiteral("HideObject"), ErrInvalidCall, text + QStringLiteral(" is not built yet"));
+}
+
+} // namespace
+
+void HideObject(int position)
+{
+    try {
+        ObjectPtr e = ObjectList().item(position);
+        if (e->ActionType < 0)
+            throw SxError(ErrSubscript);
+        const EngineState& en = Engine();
+        if (!e->ChangeAction) {
+            if (!e->IsDisplayable || e->ActionType == KindHotSpot || en.ScreenFrozen || PartFrozen())
+                return;
+            // The objects below draw again and forget that this one lay over them.
+            for (int32_t id : QVector<int32_t>(e->Below.Ids())) {
+                SkippingError5([&] {
+                    ObjectList().Update(QString::number(id), true);
+                    if (ObjectList().PositionOf(id) > 0)
+                        RemoveItemFromCollection(1, QString::number(id), e->ID);
+                });
+            }
+            // The objects above draw again, take over what this one covered, and forget it.
+            for (int i = 1; i <= e->Above.Count(); ++i) {
+                const int32_t id = e->Above.Item(i);
+                SkippingError5([&] {
+                    ObjectList().Update(QString::number(id), true);
+                    CheckBelow(id, position);
+                    if (ObjectList().PositionOf(id) > 0)
+                        RemoveItemFromCollection(2, QString::number(id), e->ID);
+                });
+            }
+            return;
+        }
+        if (e->ActionType == KindVisible) {
+            if (en.Navigating)
+                NotBuiltYet("Undoing a show/hide action");
+            return;
+        }
+        const ObjectPtr original = ObjectList().itemById(e->OriginalID);
+        if (original->ActionType < 0) {
+            LogQuality(QStringLiteral("The object '") + e->ActionName + QStringLiteral("' from '") + CurrentEntityCaption()
+                       + QStringLiteral("' is a change action which refers to a non-existant original. (HideObject)"));
+            return;
+        }
+        if (en.Navigating)
+            NotBuiltYet("Undoing a change action");
+    } catch (const SxError& err) {
+        LogError(QStringLiteral("HideObject"), err);
+    } catch (const std::exception& err) {
+        LogError(QStringLiteral("HideObject"), err);
+    }
+}
+
+} // namespace sx

@@ -1,0 +1,11 @@
+#pragma once
+// Change actions and hide lists: what happens to the screen's bookkeeping when an object
+// leaves it.
+namespace sx {
+
+// HideObject (position): takes the object at that position off the overlap lists, so
+// that the objects it lay over or under draw themselves again. Error 5 is skipped step by
+// step; any other error is logged as "HideObject" and ends the operation.
+void HideObject(int position);
+
+} // namespace sx
