@@ -8,6 +8,7 @@
 #include "platform/TextFiles.h"
 #include "shell/PlayerSettings.h"
 
+#include <QSet>
 #include <map>
 
 namespace sx {
@@ -89,6 +90,15 @@ void LogQuality(const QString& text)
     if (AppendDurable(WithSlash(s.TempPath) + s.RunUser + QStringLiteral(".QCR"),
                       QualityLogLine(text) + QStringLiteral("\r\n")))
         ++Engine().QualityCount;
+}
+
+void LogNotBuilt(const QString& feature)
+{
+    static QSet<QString> told;
+    if (told.contains(feature))
+        return;
+    told.insert(feature);
+    LogError(QStringLiteral("Not built"), ErrMemberNotFound, feature + QStringLiteral(" is not built yet"));
 }
 
 int AddLogListener(LogListener listener)

@@ -15,6 +15,9 @@ void LogError(const QString& proc, const SxError& e);
 // Logs an std::exception that is not an SxError as error 5 with its text.
 void LogError(const QString& proc, const std::exception& e);
 void LogQuality(const QString& text);
+// A lesson asked for a part of the player that is not built yet: one error-log line
+// ("<feature> is not built yet") the first time each feature is asked for.
+void LogNotBuilt(const QString& feature);
 
 struct LogEvent {
     enum Kind { Error, Quality } kind;

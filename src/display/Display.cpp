@@ -1,5 +1,7 @@
-#include "display/ChangeActions.h"
 #include "display/Display.h"
+
+#include "display/ChangeActions.h"
+#include "display/UndoMasks.h"
 
 #include "diag/Logs.h"
 #include "display/Effects.h"
@@ -150,8 +152,7 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
         const bool split = bgPending && en.LessonPreferencePos != 0;
         if (bgPending) {
             if (split) {
-                if (g_hooks.MaskAllButLastChange)
-                    g_hooks.MaskAllButLastChange(bgFirst, bgLast);
+                MaskAllButLastChange(bgFirst, bgLast);
                 en.BackgroundSplit = true;
                 FreezeScreen();
                 ShowSegment(BACKGROUND_LIST, bgFirst, std::min<int>(bgLast, en.BackgroundEnd), true, true);
@@ -936,12 +937,5 @@ void InstallDisplay()
     };
     Hooks().HideObject = [](int position) { HideObject(position); };
 }
-
-namespace {
-const bool g_displayInstalled = [] {
-    InstallDisplay();
-    return true;
-}();
-} // namespace
 
 } // namespace sx

@@ -104,9 +104,6 @@ struct DisplayHooks {
     // The cursor: show (true) or hide once; move to a point of the screen in pixels.
     std::function<void(bool show)> ShowCursor;
     std::function<void(int x, int y)> SetCursorPos;
-    // Part of the undo masks: masks all but the last change action of each original in a
-    // range of background positions (the lesson started at a preference entity).
-    std::function<void(int first, int last)> MaskAllButLastChange;
     // A change action reached by the display (Apply_Change_Event).
     std::function<void(LessonObject& change, bool& noEffect)> ApplyChangeEvent;
     // The display step of sound, video, media, immersive-picture and rich-text entries;

@@ -1,5 +1,6 @@
-#include "display/ChangeActions.h"
 #include "display/ObjectList.h"
+
+#include "display/ChangeActions.h"
 
 #include "diag/Logs.h"
 #include "engine/EngineState.h"

@@ -1,11 +1,12 @@
 #include "engine/FlowControl.h"
 
-#include "engine/EngineSeams.h"
-#include "engine/Options.h"
+
 #include "data/Outline.h"
+#include "engine/EngineObserver.h"
+#include "engine/Options.h"
+#include "engine/Scoring.h"
 #include "platform/Convert.h"
 #include "shell/Forms.h"
-
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -77,7 +78,7 @@ bool FlowControlVisible() { return Window() && Window()->isVisible(); }
 void FlowControlField(FlowField field, const QString& value)
 {
     const OptionPtr opt = CurrentOption();
-    const double score = Seams().OptionScore && !opt->IsNoClass ? Seams().OptionScore(opt->ID) : 0.0;
+    const double score = opt->IsNoClass ? 0.0 : ScoreList().OptionScore(opt->ID);
     double possible = 0;
     try {
         possible = PossibleLessonScore();

@@ -4,7 +4,7 @@
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/ListHandler.h"
@@ -590,12 +590,6 @@ void CountAttempt()
 
 void InstallAnswer()
 {
-    EngineSeams& s = Seams();
-    s.IsButton = [](LessonObject& o) { return IsButton(o); };
-    s.ToggleButtonsEnabled = [](bool on) { ToggleButtons_Enabled(on); };
-    s.ResetList = [](int list) { Reset_List(list); };
-    s.CheckConditionalInteractions = [] { CheckConditionalInteractions(); };
-    s.TimeoutTimerFired = [] { TimeoutTimer_Timer(); };
     Hooks().UpdateAnswerKind = [](LessonObject& o) { UpdateAnswerKind(o); };
 
     // What conditions and CHECKBOXES read of the answer objects.
@@ -626,9 +620,6 @@ void InstallAnswer()
         }
         return ticks;
     };
-
-    InstallResponses();
-    InstallScoring();
 }
 
 } // namespace sx

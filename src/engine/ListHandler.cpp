@@ -1,22 +1,29 @@
-#include "display/ChangeActions.h"
 #include "engine/ListHandler.h"
 
+#include "data/ObjectRecords.h"
+#include "data/Outline.h"
 #include "diag/Logs.h"
+#include "display/ChangeActions.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
-#include "data/ObjectRecords.h"
-#include "data/Outline.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
+#include "engine/Interactions.h"
+#include "engine/Navigation.h"
 #include "engine/Options.h"
+#include "engine/Responses.h"
 #include "engine/RunLoop.h"
+#include "objects/ButtonEvents.h"
 #include "objects/DividerClass.h"
+#include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
 #include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
+#include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -25,7 +32,6 @@
 #include "shell/Startup.h"
 #include "vars/Conditions.h"
 #include "vars/Variables.h"
-
 #include <cmath>
 
 namespace sx {
@@ -49,17 +55,9 @@ void Guard(const QString& proc, F&& f)
     }
 }
 
-bool IsButtonObject(LessonObject& o)
-{
-    if (Seams().IsButton)
-        return Seams().IsButton(o);
-    return o.ActionType == KindMainButton || o.ActionType == KindImageButton;
-}
-
 void FormPreview(bool on)
 {
-    if (Seams().FormKeyPreview)
-        Seams().FormKeyPreview(on);
+    SetKeyPreview(on);
 }
 
 void NotifyWait()
@@ -79,8 +77,7 @@ void BeginWaitCore()
 {
     EngineState& en = Engine();
     en.ButtonsLive = true;
-    if (Seams().ToggleButtonsEnabled)
-        Seams().ToggleButtonsEnabled(true);
+    ToggleButtons_Enabled(true);
     en.EngineBusy = false;
     en.InteractionStart = static_cast<int32_t>(SecondsSinceMidnight(Services::clock().now()));
     if (en.CurrentList == INTERACTION_LIST) {
@@ -204,8 +201,7 @@ void StartPause(PauseClass& pause)
     FormPreview(true);
     if (en.PendingFrom != -1)
         ComposedDisplay(true);
-    if (Seams().RichTextEnabled)
-        Seams().RichTextEnabled(false);
+    RichText().SetEnabled(false);
     FormTimer& t = EventTimer();
     switch (pause.PauseMode) {
     case 0:
@@ -291,8 +287,7 @@ void EndOfList()
         return;
     case MENUACTION_LIST:
         ClearLoopTable();
-        if (Seams().HideNavigationButtons)
-            Seams().HideNavigationButtons(false);
+        Hide_Navigation_Buttons(false);
         en.CurrentList = MENUINTERACTION_LIST;
         en.CurrentPos = SegmentFirst(MENUINTERACTION_LIST);
         en.ListEnd = SegmentLast(MENUINTERACTION_LIST);
@@ -341,12 +336,11 @@ void EndOfList()
         if (!wait) {
             for (const ObjectPtr& o : ObjectList().List()) {
                 try {
-                    if (IsButtonObject(*o) && o->Visible()) {
+                    if (IsButton(*o) && o->Visible()) {
                         wait = true;
                         break;
                     }
-                    if (o->ActionType == KindTXText && o->Visible() && Seams().HyperTextCount &&
-                        Seams().HyperTextCount(*o) > 0) {
+                    if (o->ActionType == KindTXText && o->Visible() && RichText().HyperTextCount(*o) > 0) {
                         wait = true;
                         break;
                     }
@@ -381,15 +375,7 @@ int ElementRecordType()
 void RunResponseHandler()
 {
     EngineState& en = Engine();
-    if (Seams().ResponseHandler) {
-        Seams().ResponseHandler(true);
-        return;
-    }
-    // No responses are judged yet: nothing matches, and the lesson moves on.
-    TimeoutTimer().SetEnabled(false);
-    if (!IsElementType(en.CurrentType))
-        en.CurrentList = RESPONSEACTION_LIST;
-    Get_Next_Entity(0, 0);
+    Response_Handler(true);
 }
 
 // ---------------------------------------------------------------- the loop table
@@ -505,8 +491,7 @@ bool Interrupting_Pause(int source, const QString& key)
             ends = t == 1 || t == 2 || (t == 4 && (key == p->PauseKey1 || key == p->PauseKey2));
         if (!ends)
             return false;
-        if (Seams().RichTextEnabled)
-            Seams().RichTextEnabled(true);
+        RichText().SetEnabled(true);
         en.EngineBusy = true;
         KickEventTimer();
         return true;
@@ -564,8 +549,8 @@ void HideActionsToDivider(int dividerPos, int endPos)
             ObjectPtr o = ObjectList().item(p);
             try {
                 if (o->IsDisplayable) {
-                    if (o->ActionType == KindLabel && Seams().RestoreLabelText)
-                        Seams().RestoreLabelText(*o);
+                    if (o->ActionType == KindLabel)
+                        static_cast<LabelClass*>(o.get())->RestoreOriginalText();
                     HideObject(p);
                     if (!o->ChangeAction) {
                         o->Visible(false);
@@ -588,16 +573,13 @@ void HideActionsToDivider(int dividerPos, int endPos)
 void Stop_Sound(bool force)
 {
     try {
-        EngineSeams& s = Seams();
-        if (s.StopClickSound)
-            s.StopClickSound();
-        LessonObject* sound = s.CurrentSound ? s.CurrentSound() : nullptr;
+        StopButtonSound();
+        LessonObject* sound = Media().CurrentSound();
         if (!sound)
             return;
         if (!force && sound->PersistentSound)
             return;
-        if (s.StopSoundControl)
-            s.StopSoundControl(*sound, 1);
+        Media().StopSoundControl(*sound, 1);
         if (sound->WaitUntilComplete) {
             Engine().CurrentPos += 1;
             KickEventTimer();
@@ -611,12 +593,10 @@ void Stop_Midi(bool force)
 {
     Q_UNUSED(force);
     try {
-        EngineSeams& s = Seams();
-        LessonObject* midi = s.CurrentMidi ? s.CurrentMidi() : nullptr;
+        LessonObject* midi = Media().CurrentMidi();
         if (!midi || midi->PersistentSound)
             return;
-        if (s.StopSoundControl)
-            s.StopSoundControl(*midi, 2);
+        Media().StopSoundControl(*midi, 2);
         if (midi->WaitUntilComplete) {
             Engine().CurrentPos += 1;
             KickEventTimer();
@@ -663,83 +643,16 @@ float TimerSeconds()
 
 void DisplayObjectAt(int position, bool noEffect)
 {
-    if (Seams().DisplayObject) {
-        Seams().DisplayObject(position, noEffect);
-        return;
-    }
     Display_Object(position, noEffect);
-}
-
-void BasicDisplayObject(int position, bool noEffect)
-{
-    try {
-        ObjectPtr o = ObjectList().item(position);
-        if (o->ActionType == KindNone)
-            return;
-        if (o->IsDisplayable && !o->ChangeAction) {
-            o->Activate(noEffect);
-            o->Displayed = -1;
-        }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Display_Object Action=") + ObjectList().item(position)->ActionName, e);
-    }
 }
 
 bool ComposedDisplay(bool unfreezeAtEnd)
 {
     bool shown = true;
-    if (Seams().DisplayComposedObjects)
-        Seams().DisplayComposedObjects(shown, unfreezeAtEnd);
-    else
-        Display_Composed_Objects(shown, TruthValue(unfreezeAtEnd));
+    if (Observer().composed)
+        Observer().composed(Engine().PendingFrom, Engine().CurrentPos);
+    Display_Composed_Objects(shown, TruthValue(unfreezeAtEnd));
     return shown;
-}
-
-void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd)
-{
-    EngineState& en = Engine();
-    shown = true;
-    if (en.ExitKeyPressed)
-        return;
-    en.ComposedSinceLoad = true;
-    try {
-        if (!en.BackgroundShown) {
-            en.BackgroundShown = true;
-            if (SegmentCount(BACKGROUND_LIST) > 0)
-                for (int p = SegmentFirst(BACKGROUND_LIST); p <= SegmentLast(BACKGROUND_LIST); ++p)
-                    if (ConditionSaysDisplay(p))
-                        BasicDisplayObject(p, false);
-        }
-        if (!en.ForegroundShown) {
-            en.ForegroundShown = true;
-            if (SegmentCount(FOREGROUND_LIST) > 0)
-                for (int p = SegmentFirst(FOREGROUND_LIST); p <= SegmentLast(FOREGROUND_LIST); ++p)
-                    if (ConditionSaysDisplay(p))
-                        BasicDisplayObject(p, false);
-        }
-        const int from = en.PendingFrom;
-        const int to = std::min<int>(en.CurrentPos, ObjectList().Count());
-        for (int p = from; from >= 1 && p <= to; ++p) {
-            ObjectPtr o = ObjectList().item(p);
-            if (en.CurrentList == RESPONSEACTION_LIST && o->ResponseID != -1 && o->ResponseID != en.CurrentResponseID) {
-                if (p == to)
-                    shown = false;
-                continue;
-            }
-            if (!ConditionSaysDisplay(p))
-                continue;
-            if (en.ScreenFrozen)
-                UnfreezeScreen();
-            BasicDisplayObject(p, false);
-            if (Displays().Shown)
-                Displays().Shown(*o);
-        }
-        if (unfreezeAtEnd && en.ScreenFrozen)
-            UnfreezeScreen();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Display_Composed_Objects"), e);
-    }
-    en.PendingFrom = -1;
 }
 
 // ---------------------------------------------------------------- the pass

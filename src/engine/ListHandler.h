@@ -46,10 +46,6 @@ int RunningPauseType();
 // The composed display and the display of one object, through the display engine.
 bool ComposedDisplay(bool unfreezeAtEnd);
 void DisplayObjectAt(int position, bool noEffect);
-// A plain composed display and display step (every pending object that passes its
-// condition is activated), for runs without the display engine's effects (tests, tools).
-void BasicComposedDisplay(bool& shown, bool unfreezeAtEnd);
-void BasicDisplayObject(int position, bool noEffect);
 // "Timer": seconds since midnight of the player's clock (single precision).
 float TimerSeconds();
 

@@ -1,12 +1,14 @@
-#include "display/ChangeActions.h"
 #include "engine/Navigation.h"
 
 #include "diag/Logs.h"
+#include "display/ChangeActions.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
+#include "engine/Interactions.h"
 #include "engine/Options.h"
+#include "engine/Responses.h"
 #include "engine/RunLoop.h"
 #include "objects/HotSpotClass.h"
 #include "objects/ImageButtonClass.h"
@@ -21,7 +23,6 @@
 #include "shell/Messages.h"
 #include "shell/Preferences.h"
 #include "vars/Variables.h"
-
 #include <cmath>
 
 namespace sx {
@@ -62,8 +63,7 @@ void ReopenAfterRefusal()
 {
     EngineState& en = Engine();
     en.ButtonsLive = true;
-    if (Seams().ToggleButtonsEnabled)
-        Seams().ToggleButtonsEnabled(true);
+    ToggleButtons_Enabled(true);
     en.EngineBusy = false;
     if (Forms().lesson)
         Forms().lesson->setFocus();
@@ -92,10 +92,7 @@ void Navigate(const QString& value)
     try {
         if (v == u"NEXT") {
             SetSystemValue(VarANSWER, VarValue::Text(QStringLiteral("Next")));
-            if (Seams().ResponseHandler)
-                Seams().ResponseHandler(true);
-            else
-                Get_Next_Entity(StepContinue);
+            Response_Handler(true);
         } else if (v == u"BACK" || v == u"PREVIOUS") {
             Get_Next_Entity(StepBack);
         } else if (v == u"TO PREVIOUS MENU") {
@@ -172,27 +169,25 @@ void RestoreNavigationButtons()
 
 void ShowMenuTick(LessonObject& button)
 {
-    if (auto* b = dynamic_cast<MainButtonClass*>(&button)) {
-        b->PicturesLoaded = false;
-        b->PictureList.Let(1, b->MenuTickImage);
-        // A button on screen shows its frames again at once.
-        if (b->ActionControl && b->Visible())
-            b->PicturesLoaded = b->LoadFrames(QStringLiteral("CheckForButtonID"));
-    } else if (auto* b = dynamic_cast<ImageButtonClass*>(&button)) {
-        b->TemporaryFileName = b->MenuTickImage;
-        if (b->ActionControl)
-            Set_File(SetFileName, b->ActionControl.data(), b->TemporaryFileName, QStringLiteral("CheckForButtonID"));
+    try {
+        if (auto* main = dynamic_cast<MainButtonClass*>(&button)) {
+            // A button without a tick picture keeps its own pictures.
+            if (main->MenuTickImage.isEmpty())
+                return;
+            main->ShowMenuTick();
+            // A button on screen shows its frames again at once.
+            if (main->Visible()) {
+                main->LoadFrames(QStringLiteral("CheckForButtonID"));
+                main->PicturesLoaded = true;
+            }
+        } else if (auto* image = dynamic_cast<ImageButtonClass*>(&button)) {
+            image->ShowMenuTick();
+            if (image->Visible())
+                image->LoadPicture(image->TemporaryFileName, QStringLiteral("CheckForButtonID"));
+        }
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("CheckForButtonID"), e);
     }
-}
-
-void InstallNavigation()
-{
-    EngineSeams& s = Seams();
-    s.HideNavigationButtons = [](bool all) { Hide_Navigation_Buttons(all); };
-    s.RestoreNavigationButtons = [] { RestoreNavigationButtons(); };
-    // The buttons may have installed a tick that also redraws a button on screen.
-    if (!s.ShowMenuTick)
-        s.ShowMenuTick = [](LessonObject& button) { ShowMenuTick(button); };
 }
 
 } // namespace sx

@@ -29,7 +29,5 @@ void RestoreNavigationButtons();
 // MenuTickImage on its control.
 void ShowMenuTick(LessonObject& button);
 
-// Connects the above to the run loop and the list handler.
-void InstallNavigation();
 
 } // namespace sx

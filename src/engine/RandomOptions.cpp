@@ -3,7 +3,7 @@
 #include "data/LessonStore.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/Options.h"
@@ -267,10 +267,6 @@ void StartLessonTimer()
 
 void InstallRandomOptions()
 {
-    EngineSeams& s = Seams();
-    s.RandomOptionBuild = [] { RandomOptionBuild(); };
-    s.OptionTimerFired = [] { OptionTimerTick(); };
-    s.LessonTimerFired = [] { LessonTimerTick(); };
     Shell().startLessonTimer = [] { StartLessonTimer(); };
 }
 

@@ -5,7 +5,7 @@
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/Interactions.h"
@@ -245,11 +245,6 @@ void Response_Handler(bool moveOn)
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Response_Handler"), e);
     }
-}
-
-void InstallResponses()
-{
-    Seams().ResponseHandler = [](bool moveOn) { Response_Handler(moveOn); };
 }
 
 } // namespace sx

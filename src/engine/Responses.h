@@ -36,6 +36,5 @@ struct LastJudgement {
 };
 const LastJudgement& LastResponse();
 
-void InstallResponses();
 
 } // namespace sx

@@ -1,15 +1,15 @@
-#include "display/ChangeActions.h"
 #include "engine/RunLoop.h"
-#include "input/Input.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
+#include "display/ChangeActions.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
-#include "engine/EngineSeams.h"
+#include "display/UndoMasks.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
@@ -18,10 +18,14 @@
 #include "engine/Navigation.h"
 #include "engine/Options.h"
 #include "engine/RandomOptions.h"
+#include "engine/Responses.h"
+#include "engine/Scoring.h"
+#include "input/Input.h"
+#include "objects/ButtonEvents.h"
+#include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectHooks.h"
-#include "objects/ButtonEvents.h"
-#include "objects/controls/ControlRegistry.h"
+#include "objects/PendingFeatures.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
@@ -34,16 +38,10 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "vars/Variables.h"
-
+#include <QGuiApplication>
 #include <algorithm>
 
 namespace sx {
-
-EngineSeams& Seams()
-{
-    static EngineSeams s;
-    return s;
-}
 
 EngineObserver& Observer()
 {
@@ -75,10 +73,17 @@ enum class ClimbAction { BackFromMenu, PreviousMenu, MainMenu, Jump, AfterRespon
 
 bool IsOptionType(int type) { return type == 2 || type == 3 || type == 4; }
 
+// The hourglass over the lesson window while a step loads (nested calls count once).
 void Busy(bool busy)
 {
-    if (Seams().BusyPointer)
-        Seams().BusyPointer(busy);
+    static bool shown = false;
+    if (busy == shown || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    shown = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }
 
 int ItemCount() { return Outline().count(); }
@@ -225,12 +230,11 @@ void SetUpOption()
         if (en.CurrentType == 4 && en.CurrentList == INTRODUCTION_LIST) {
             opt->Rerandomise = OptionPrefTruth(QStringLiteral("Rerandomise"), id);
             if (opt->Rerandomise && seenBefore) {
-                if (Seams().RemoveOptionScores)
-                    Seams().RemoveOptionScores(id);
+                ScoreList().RemoveOption(id);
                 opt->Completed = false;
             }
-            if ((opt->Rerandomise || !seenBefore) && Seams().RandomOptionBuild)
-                Seams().RandomOptionBuild();
+            if (opt->Rerandomise || !seenBefore)
+                RandomOptionBuild();
         }
     }
     if (!en.Navigating)
@@ -312,8 +316,7 @@ void SetUpElement()
     default: break;
     }
     en.Answers = a;
-    if (Seams().ElementScoreEntry)
-        Seams().ElementScoreEntry(CurrentElement());
+    ElementScoreEntry(CurrentElement());
     RefreshLiveLabels(0);
 }
 
@@ -387,8 +390,7 @@ bool LoadEntity()
     }
     if (en.Navigating) {
         RemoveObjectsAddedToBackground(true);
-        if (Seams().RemoveObjectsAddedToForeground)
-            Seams().RemoveObjectsAddedToForeground(true);
+        RemoveObjectsAddedToForeground(true);
     }
     if (en.DeferRemovals)
         ProcessPendingRemovals();
@@ -396,8 +398,8 @@ bool LoadEntity()
         g_step.unfreezeAfterLoad = false;
         UnfreezeScreen();
     }
-    if (!en.Navigating && Seams().RestoreNavigationButtons)
-        Seams().RestoreNavigationButtons();
+    if (!en.Navigating)
+        RestoreNavigationButtons();
     if (type == 1 && en.Navigating) {
         en.CurrentPos = 0;
         en.ListEnd = 0;
@@ -503,8 +505,7 @@ void Climb(ClimbAction action)
     case ClimbAction::Jump:
         en.Navigating = true;
         Get_ID_And_Type(en.CurrentEntityPos);
-        if (Seams().HideNavigationButtons)
-            Seams().HideNavigationButtons(true);
+        Hide_Navigation_Buttons(true);
         if (LoadEntity())
             JumpCompletion();
         break;
@@ -574,8 +575,8 @@ void NextPositionRule(bool fromElement)
         en.EndRequested = true;
     } else {
         FreezeScreen();
-        if (Preferences().Statistics && Seams().WriteStatistics)
-            Seams().WriteStatistics();
+        if (Preferences().Statistics)
+            WriteStatistics();
     }
     if (en.EndRequested) {
         KickEventTimer();
@@ -601,12 +602,7 @@ void Advance()
         }
         if (en.CurrentList == END_LIST) {
             const bool exiting = en.ExitRequested;
-            if (Seams().ResponseHandler) {
-                Seams().ResponseHandler(true);
-            } else {
-                en.CurrentList = RESPONSEACTION_LIST;
-                Get_Next_Entity(0, 0);
-            }
+            Response_Handler(true);
             Busy(false);
             if (exiting)
                 en.EndRequested = true;
@@ -809,8 +805,8 @@ void StepExitCode()
 {
     EngineState& en = Engine();
     FreezeScreen();
-    if (Preferences().Statistics && Seams().WriteStatistics)
-        Seams().WriteStatistics();
+    if (Preferences().Statistics)
+        WriteStatistics();
     if (en.ExitEndShown) {
         en.ExitEndShown = false;
         en.EndRequested = true;
@@ -856,10 +852,9 @@ void StepRepeatInteractionCode()
     EngineState& en = Engine();
     RemoveResponseObjects();
     en.CurrentList = INTERACTION_LIST;
-    if (en.ResetInteraction && Seams().ResetList)
-        Seams().ResetList(INTERACTION_LIST);
-    if (Seams().CheckConditionalInteractions)
-        Seams().CheckConditionalInteractions();
+    if (en.ResetInteraction)
+        Reset_List(INTERACTION_LIST);
+    CheckConditionalInteractions();
     if (SegmentCount(INTERACTION_LIST) > 0) {
         for (int p = SegmentFirst(INTERACTION_LIST); p <= SegmentLast(INTERACTION_LIST); ++p) {
             ObjectPtr o = ObjectList().item(p);
@@ -868,8 +863,7 @@ void StepRepeatInteractionCode()
                     o->ActionControl->SetEnabledControl(true);
                     o->ActionControl->SetFocusControl();
                 }
-                if (Seams().FormKeyPreview)
-                    Seams().FormKeyPreview(false);
+                SetKeyPreview(false);
                 break;
             }
         }
@@ -997,8 +991,7 @@ void EngineTick()
     try {
         if (en.CurrentPos > 0 && ObjectList().Count() >= en.CurrentPos && EventTimer().Tag == u"PAUSE" &&
             ObjectList().item(en.CurrentPos)->ActionType == KindPause) {
-            if (Seams().RichTextEnabled)
-                Seams().RichTextEnabled(true);
+            RichText().SetEnabled(true);
             en.CurrentPos += 1;
         }
     } catch (const std::exception& e) {
@@ -1031,8 +1024,8 @@ void CheckForButtonID(int32_t buttonId)
         if (buttonId == 0)
             return;
         ObjectPtr o = ObjectList().itemById(buttonId);
-        if ((o->ActionType == KindMainButton || o->ActionType == KindImageButton) && Seams().ShowMenuTick)
-            Seams().ShowMenuTick(*o);
+        if (o->ActionType == KindMainButton || o->ActionType == KindImageButton)
+            ShowMenuTick(*o);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("CheckForButtonID"), e);
     }
@@ -1051,7 +1044,8 @@ void RefreshLiveLabels(int table)
             ObjectPtr o = ObjectList().item(p);
             if (o->ActionType != KindLabel)
                 continue;
-            if (Seams().LabelUpdatesText && !Seams().LabelUpdatesText(*o))
+            auto* label = static_cast<LabelClass*>(o.get());
+            if (!label->UpdateText)
                 continue;
             bool visible = false;
             try {
@@ -1061,8 +1055,8 @@ void RefreshLiveLabels(int table)
             if (visible) {
                 if (SegmentCount(BACKGROUND_LIST) > 0 && p >= bgFirst && p <= bgLast)
                     DisplayObjectAt(p, true);
-            } else if (Seams().SubstituteLabelText) {
-                Seams().SubstituteLabelText(*o);
+            } else {
+                label->SubstituteText();
             }
         }
     } catch (const std::exception& e) {
@@ -1179,20 +1173,9 @@ void InitialiseEngine()
     ClearLoopTable();
     g_step = StepContext{};
     EventTimer().OnTimer = [] { EngineTick(); };
-    TimeoutTimer().OnTimer = [] {
-        if (Seams().TimeoutTimerFired)
-            Seams().TimeoutTimerFired();
-        else
-            TimeoutTimer().SetEnabled(false);
-    };
-    OptionTimer().OnTimer = [] {
-        if (Seams().OptionTimerFired)
-            Seams().OptionTimerFired();
-    };
-    LessonTimer().OnTimer = [] {
-        if (Seams().LessonTimerFired)
-            Seams().LessonTimerFired();
-    };
+    TimeoutTimer().OnTimer = [] { TimeoutTimer_Timer(); };
+    OptionTimer().OnTimer = [] { OptionTimerTick(); };
+    LessonTimer().OnTimer = [] { LessonTimerTick(); };
     Hooks().StopSound = [](bool force) { Stop_Sound(force); };
     Hooks().StopMidi = [](bool force) { Stop_Midi(force); };
     ConnectDisplayHooks();
@@ -1235,19 +1218,6 @@ void InstallEngineShellHooks()
     };
     h.loadFlowControl = [] { ShowFlowControl(); };
     ConnectDisplayHooks();
-    InstallButtons();
-    InstallInput();
-    InstallNavigation();
-    InstallRandomOptions();
-    InstallAnswer();
 }
-
-namespace {
-const bool g_hooksInstalled = [] {
-    InstallEngineShellHooks();
-    return true;
-}();
-
-} // namespace
 
 } // namespace sx

@@ -3,7 +3,7 @@
 #include "data/LessonStore.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/Options.h"
 #include "platform/Paths.h"
@@ -222,18 +222,15 @@ void WriteStatistics()
 
 // ---------------------------------------------------------------- connections
 
+void ElementScoreEntry(const ElementClass& element)
+{
+    ScoreList().SetMaxScore(element.ID, element.MaxScore);
+    ScoreList().SetName(element.ID, element.Name);
+    ScoreList().SetScoring(element.ID, element.Scoring);
+}
+
 void InstallScoring()
 {
-    EngineSeams& s = Seams();
-    s.WriteStatistics = [] { WriteStatistics(); };
-    s.RemoveOptionScores = [](int32_t optionId) { ScoreList().RemoveOption(optionId); };
-    s.ElementScoreEntry = [](const ElementClass& el) {
-        ScoreList().SetMaxScore(el.ID, el.MaxScore);
-        ScoreList().SetName(el.ID, el.Name);
-        ScoreList().SetScoring(el.ID, el.Scoring);
-    };
-    s.OptionScore = [](int32_t optionId) { return ScoreList().OptionScore(optionId); };
-
     VarsHooks& v = MutableVariableHooks();
     v.totalScore = [] { return ScoreList().TotalScore(); };
     v.possibleScore = [] { return ScoreList().PossibleScore(); };

@@ -8,6 +8,8 @@
 
 namespace sx {
 
+class ElementClass;
+
 class ScoreClass {
 public:
     int32_t ID = 0;          // the element's ID (also the entry's key)
@@ -73,6 +75,8 @@ QString StatisticsText(const QString& delimiter);
 // Appends StatisticsText to DataPath + LessonName + ".STA" in one flushed write. The
 // current entity is the same afterwards.
 void WriteStatistics();
+// The score entry of an element being set up: its maximum, name and scoring switch.
+void ElementScoreEntry(const ElementClass& element);
 
 // Connects the score list to the engine, the variables and the shell.
 void InstallScoring();

@@ -81,8 +81,5 @@ InputHooks& InputSeams();
 // events, and every key while the window previews keys (its own keys always). Called
 // once at start; safe to call again.
 void InstallInput();
-// The lesson window previews keys before its controls (on) or not, and takes the focus.
-void SetKeyPreview(bool on);
-bool KeyPreview();
 
 } // namespace sx

@@ -1,5 +1,4 @@
 #include "display/Units.h"
-#include "engine/EngineSeams.h"
 #include "input/Input.h"
 #include "objects/ButtonEvents.h"
 #include "input/KeyNames.h"
@@ -7,7 +6,6 @@
 #include "input/Mouse.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
-#include "shell/Forms.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -18,8 +16,6 @@
 namespace sx {
 
 namespace {
-
-bool g_preview = true; // lesson windows that are not a SorvexForm (tests)
 
 int ButtonOf(Qt::MouseButton b)
 {
@@ -113,29 +109,8 @@ InputHooks& InputSeams()
     return h;
 }
 
-void SetKeyPreview(bool on)
-{
-    QWidget* form = LessonWindow();
-    if (auto* f = qobject_cast<SorvexForm*>(form))
-        f->KeyPreview = on;
-    else
-        g_preview = on;
-    if (form && !form->hasMouseTracking())
-        form->setMouseTracking(true); // moves without a button pressed (mouse-over)
-    if (form && on)
-        form->setFocus(Qt::OtherFocusReason);
-}
-
-bool KeyPreview()
-{
-    if (auto* f = qobject_cast<SorvexForm*>(LessonWindow()))
-        return f->KeyPreview;
-    return g_preview;
-}
-
 void InstallInput()
 {
-    Seams().FormKeyPreview = [](bool on) { SetKeyPreview(on); };
     Hooks().RemoveCurrentDragObject = [] { RemoveCurrentDragObject(); };
 
     // The entry fields hand their keys to the window's key handling and ask it for the

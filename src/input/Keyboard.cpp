@@ -1,11 +1,12 @@
 #include "input/Keyboard.h"
 
+
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/FlowControl.h"
@@ -21,6 +22,7 @@
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
 #include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Services.h"
 #include "shell/Forms.h"
@@ -28,7 +30,6 @@
 #include "shell/Preferences.h"
 #include "shell/RunParameters.h"
 #include "shell/Startup.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
@@ -222,8 +223,7 @@ bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const Q
             auto* p = dynamic_cast<PauseClass*>(&object);
             if (!p || (p->PauseType != 1 && p->PauseType != 3))
                 return false;
-            if (Seams().RichTextEnabled)
-                Seams().RichTextEnabled(true);
+            RichText().SetEnabled(true);
             en.EngineBusy = true;
             KickEventTimer();
             return true;

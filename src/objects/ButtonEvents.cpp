@@ -4,7 +4,7 @@
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/Interactions.h"
@@ -634,32 +634,5 @@ void StopButtonSound()
 }
 
 // ---------------------------------------------------------------- installation
-
-void InstallButtons()
-{
-    EngineSeams& s = Seams();
-    s.StopClickSound = [] { StopButtonSound(); };
-    if (!s.ShowMenuTick) {
-        s.ShowMenuTick = [](LessonObject& button) {
-            try {
-                if (auto* main = dynamic_cast<MainButtonClass*>(&button)) {
-                    if (main->MenuTickImage.isEmpty())
-                        return;
-                    main->ShowMenuTick();
-                    if (main->Visible()) {
-                        main->LoadFrames(QStringLiteral("CheckForButtonID"));
-                        main->PicturesLoaded = true;
-                    }
-                } else if (auto* image = dynamic_cast<ImageButtonClass*>(&button)) {
-                    image->ShowMenuTick();
-                    if (image->Visible())
-                        image->LoadPicture(image->TemporaryFileName, QStringLiteral("CheckForButtonID"));
-                }
-            } catch (const std::exception& e) {
-                LogError(QStringLiteral("CheckForButtonID"), e);
-            }
-        };
-    }
-}
 
 } // namespace sx

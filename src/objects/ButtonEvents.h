@@ -73,8 +73,6 @@ struct ButtonSoundState {
 };
 const ButtonSoundState& ButtonSound();
 
-// Installs the buttons into the engine's seams (the click sound stop, the menu tick).
-void InstallButtons();
 
 // ---- record helpers shared by the two button kinds ----
 // The key string of Return without shift (codes 13 and 8), the default key of a "NEXT"

@@ -10,7 +10,6 @@
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
-#include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
 #include "vars/Variables.h"
 
@@ -321,11 +320,6 @@ bool NamesListedObject(const HostedControl& control)
     const int32_t id = control.Tag().toInt(&ok);
     return ok && ObjectList().PositionOf(id) > 0;
 }
-void SetKeyPreview(bool on)
-{
-    if (SorvexForm* f = Forms().lesson)
-        f->KeyPreview = on;
-}
 } // namespace
 
 void FieldText_GotFocus(HostedControl& control)
@@ -335,7 +329,7 @@ void FieldText_GotFocus(HostedControl& control)
             return;
         // Keys reach the field. No yield here: the window system is in the middle of
         // moving the focus, and a yield could release controls it is still using.
-        SetKeyPreview(false);
+        SetKeyPreview(false, false);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("FieldText_GotFocus"), e);
     }
@@ -346,7 +340,7 @@ void FieldText_LostFocus(HostedControl& control)
     try {
         if (!NamesListedObject(control))
             return;
-        SetKeyPreview(true);
+        SetKeyPreview(true, false);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("FieldText_LostFocus"), e);
     }

@@ -206,6 +206,12 @@ void LabelClass::Visible(bool ImVisible)
     }
 }
 
+void LabelClass::RestoreOriginalText()
+{
+    if (ActionControl)
+        ActionControl->SetProp(QStringLiteral("Caption"), OriginalText);
+}
+
 void LabelClass::Update(bool UpdateFlag)
 {
     HostedControl* c = ActionControl.data();

@@ -39,6 +39,8 @@ public:
     void SetCompose(HostedControl* source);
     // Runs the text substitution of variables over the caption.
     void SubstituteText();
+    // The control's caption back to the text as read (before any substitution).
+    void RestoreOriginalText();
 
     QString OriginalText;        // the caption as read, before substitution
     int16_t UpdateText = 0;      // the caption names variables: substitute again on refresh

@@ -42,7 +42,6 @@ class SorvexForm : public QWidget {
     Q_OBJECT
 public:
     SorvexForm();
-    bool KeyPreview = false;
 };
 
 class LessonForm : public QWidget {

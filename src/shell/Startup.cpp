@@ -1,5 +1,8 @@
 #include "shell/Startup.h"
 
+#include "shell/Wiring.h"
+#include "objects/controls/ControlRegistry.h"
+
 #include "data/LessonStore.h"
 #include "data/Outline.h"
 #include "data/Packages.h"
@@ -441,7 +444,7 @@ void Load_Form(const QString& clipboard)
     // 39.
     Step([&] {
         if (Forms().lesson)
-            Forms().lesson->KeyPreview = true;
+            SetKeyPreview(true, false);
         Services::events().processEvents();
     });
     if (Ended())
@@ -508,6 +511,7 @@ int RunPlayer(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("parser"));
     QApplication::setQuitOnLastWindowClosed(false);
+    WirePlayer();
     Settings().CommandLine = CommandLineText(argc, argv);
     if (qEnvironmentVariableIsSet("SORVEX_TEST_MESSAGES"))
         Services::setMessages(std::make_unique<PrintedMessages>());

@@ -106,7 +106,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         sx::Settings().LessonFolder = dir.path() + u'/';
         sx::ButtonSeams().Interaction = [this](const QString& key, int16_t kind) { raised.append({key, kind}); };
-        sx::InstallButtons();
     }
     void TearDown() override
     {

@@ -4,7 +4,7 @@
 #include "ButtonFixture.h"
 
 #include "display/Display.h"
-#include "engine/EngineSeams.h"
+#include "engine/Navigation.h"
 #include "objects/PauseClass.h"
 #include "vars/Variables.h"
 
@@ -318,14 +318,13 @@ TEST_F(ButtonPress, ImageButtonPicturesFollowTheClickType)
     EXPECT_EQ(toggle->ButtonFrame, 1);
 }
 
-TEST_F(ButtonPress, MenuTickSeamPutsTheTickOnAShownButton)
+TEST_F(ButtonPress, MenuTickPutsTheTickOnAShownButton)
 {
     Picture(QStringLiteral("plain.png"), Qt::red);
     Picture(QStringLiteral("tick.png"), Qt::green);
     auto b = Main(1, {{134, {2, "3"}}, {54, {1, "1"}}},
                   {QStringLiteral("PictureArrayLength=1"), QStringLiteral("Frame1=plain.png"), QStringLiteral("MenuTickImage=tick.png")});
-    ASSERT_TRUE(Seams().ShowMenuTick);
-    Seams().ShowMenuTick(*b);
+    ShowMenuTick(*b);
     auto& w = *qobject_cast<PushButtonWidget*>(b->ActionControl.data());
     EXPECT_EQ(b->PictureList(1), QStringLiteral("tick.png"));
     EXPECT_EQ(w.FramePicture(1).pixelColor(0, 0), QColor(Qt::green));

@@ -3,7 +3,7 @@
 // lesson folder, the lesson sound stopped first, and the click sound of a press.
 #include "ButtonFixture.h"
 
-#include "engine/EngineSeams.h"
+#include "objects/PendingFeatures.h"
 #include "vars/Variables.h"
 
 #include <QDataStream>
@@ -43,11 +43,10 @@ protected:
     void SetUp() override
     {
         ButtonFixture::SetUp();
-        saved = Seams();
     }
     void TearDown() override
     {
-        Seams() = saved;
+        InstallMedia(std::make_unique<MediaPlayback>());
         ButtonFixture::TearDown();
     }
     void WriteWav(const QString& relative)
@@ -64,7 +63,19 @@ protected:
                 return e.number;
         return 0;
     }
-    EngineSeams saved;
+};
+
+// A lesson sound that plays on the first sound control until it is stopped.
+class PlayingSound : public MediaPlayback {
+public:
+    explicit PlayingSound(LessonObject* sound) : sound_(sound) {}
+    LessonObject* CurrentSound() override { return sound_; }
+    void StopSoundControl(LessonObject& o, int) override
+    {
+        stopped += &o == sound_;
+    }
+    LessonObject* sound_;
+    int stopped = 0;
 };
 
 } // namespace
@@ -129,15 +140,15 @@ TEST_F(ButtonSounds, EveryPlayingSoundStopsFirstAlsoAPersistentOne)
 {
     auto sound = std::make_shared<ImageButtonClass>(); // any object stands for the lesson sound
     sound->PersistentSound = -1;
-    int stopped = 0;
-    Seams().CurrentSound = [&]() -> LessonObject* { return sound.get(); };
-    Seams().StopSoundControl = [&](LessonObject& o, int) { stopped += &o == sound.get(); };
+    auto playing = std::make_unique<PlayingSound>(sound.get());
+    PlayingSound& media = *playing;
+    InstallMedia(std::move(playing));
     WriteWav(QStringLiteral("click.wav"));
     PlayButtonSound(QStringLiteral("click.wav"));
-    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(media.stopped, 1);
     EXPECT_TRUE(ButtonSound().wavePlaying);
     // The engine's sound stop also stops the button sound.
-    Seams().CurrentSound = nullptr;
+    InstallMedia(std::make_unique<MediaPlayback>());
     Stop_Sound(false);
     EXPECT_FALSE(ButtonSound().wavePlaying);
 }

@@ -7,11 +7,12 @@
 #include "data/LessonStore.h"
 #include "data/StoreRead.h"
 #include "display/ObjectList.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineTimers.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "engine/RunLoop.h"
+#include "shell/Wiring.h"
 #include "objects/ObjectHooks.h"
 #include "shell/Forms.h"
 #include "shell/Startup.h"
@@ -41,10 +42,7 @@ protected:
         sx::CreateForms();
         clock = &sx::Services::UseVirtualTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
         timers = dynamic_cast<sx::VirtualTimers*>(&sx::Services::timers());
-        sx::InstallEngineShellHooks();
-        sx::Seams() = sx::EngineSeams{};
-        sx::Seams().DisplayComposedObjects = [](bool& shown, bool unfreeze) { sx::BasicComposedDisplay(shown, unfreeze); };
-        sx::Seams().DisplayObject = [](int p, bool n) { sx::BasicDisplayObject(p, n); };
+        sx::WirePlayer();
         auto& ob = sx::Observer();
         ob = sx::EngineObserver{};
         ob.entity = [this](int, int32_t id, int) { log << "entity:" + QString::number(id); };
@@ -56,7 +54,6 @@ protected:
     {
         sx::StopEngineTimers();
         sx::Observer() = sx::EngineObserver{};
-        sx::Seams() = sx::EngineSeams{};
         sx::CloseAllForms();
         sx::CloseLessonStore();
         sx::ResetObjectList();

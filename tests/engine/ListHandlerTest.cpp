@@ -26,10 +26,9 @@ protected:
     {
         InProcessTest::SetUp();
         // Record each composed display's range.
-        Seams().DisplayComposedObjects = [this](bool& shown, bool unfreeze) {
+        Observer().composed = [this](int from, int to) {
             if (Engine().CurrentList == ACTION_LIST || Engine().CurrentList == INTERACTION_LIST)
-                ranges << QString("%1-%2").arg(Engine().PendingFrom).arg(Engine().CurrentPos);
-            BasicComposedDisplay(shown, unfreeze);
+                ranges << QString("%1-%2").arg(from).arg(to);
         };
     }
     int Pos(int32_t id) const { return ObjectList().PositionOf(id); }
@@ -97,7 +96,7 @@ TEST_F(ListHandlerTest, PauseTypesDecideWhichInputEndsThem)
         exits.clear();
         Settings().ProgramEnded = false;
         CreateForms();
-        InstallEngineShellHooks();
+        WirePlayer();
     }
 }
 
@@ -199,7 +198,7 @@ TEST_F(ListHandlerTest, ElementWithoutInteractionWaitWaitsOnlyForShownInteractio
     log.clear();
     Settings().ProgramEnded = false;
     CreateForms();
-    InstallEngineShellHooks();
+    WirePlayer();
     Start(Build(OnePage("OBJWAIT", Image(1), 9, Image(2))));
     EXPECT_FALSE(Ended());
     EXPECT_EQ(log.last(), "wait:1");

@@ -115,7 +115,7 @@ protected:
         sx::BuildVariableTable();
         form = std::make_unique<sx::SorvexForm>();
         form->resize(800, 600);
-        form->KeyPreview = true;
+        sx::SetKeyPreview(true, false);
         sx::Forms().lesson = form.get();
         sx::SetLessonWindow(form.get());
     }

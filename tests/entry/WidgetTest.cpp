@@ -47,7 +47,7 @@ protected:
     {
         EntryFixture::SetUp();
         // Typing happens in a field that has the focus: the window does not preview keys.
-        form->KeyPreview = false;
+        SetKeyPreview(false, false);
     }
     FieldTextClass* Plain(int id, const QStringList& keys = {}, std::map<int, QString> cols = {})
     {
@@ -331,28 +331,28 @@ TEST_F(FieldTyping, FocusSwitchesTheWindowsKeyPreview)
     Load(INTERACTION_LIST, FieldRecord(14, QStringLiteral("M"), FieldPs({{141, QStringLiteral("-1")}}), {}));
     Obj<FieldTextClass>(14)->Activate();
 
-    form->KeyPreview = true;
+    SetKeyPreview(true, false);
     a->ActionControl->SetFocusControl(); // reaches the editor inside
     QApplication::processEvents();
     EXPECT_TRUE(LineOf(a)->hasFocus());
-    EXPECT_FALSE(form->KeyPreview);
+    EXPECT_FALSE(KeyPreview());
     form->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(form->KeyPreview);
+    EXPECT_TRUE(KeyPreview());
 
     // A masked field too keeps the window from taking its keys while it has the focus.
     Obj<FieldTextClass>(14)->ActionControl->SetFocusControl();
     QApplication::processEvents();
-    EXPECT_FALSE(form->KeyPreview);
+    EXPECT_FALSE(KeyPreview());
     form->setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(form->KeyPreview);
+    EXPECT_TRUE(KeyPreview());
 
     // A field whose Tag names no listed object is ignored.
     b->ActionControl->SetTag(QStringLiteral("999"));
     b->ActionControl->SetFocusControl();
     QApplication::processEvents();
-    EXPECT_TRUE(form->KeyPreview);
+    EXPECT_TRUE(KeyPreview());
 }
 
 TEST_F(FieldTyping, FieldTextIsSubstitutedUntilTheLearnerTypes)

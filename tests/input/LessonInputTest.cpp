@@ -31,7 +31,7 @@ protected:
         log.clear();
         Settings().ProgramEnded = false;
         CreateForms();
-        InstallEngineShellHooks();
+        WirePlayer();
     }
     QWidget* Form() const { return Forms().lesson; }
 };

@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         InProcessTest::SetUp();
-        InstallNavigation();
         InstallRandomOptions();
     }
 
@@ -209,20 +208,16 @@ TEST_F(NavTest, NextJudgesThePageWithTheAnswerNext)
 {
     StartAtFirstPage(Build(NavLesson("NAVNEXT")));
     QStringList judged;
-    // Nothing matches: a page moves on, an option goes on after its response.
-    Seams().ResponseHandler = [&](bool moveOn) {
+    Observer().answer = [&](const QString& answer, int) {
         if (IsElementType(Engine().CurrentType))
-            judged << VariableText("ANSWER") + (moveOn ? "/move on" : "/stay");
-        else
-            Engine().CurrentList = RESPONSEACTION_LIST;
-        Get_Next_Entity(StepContinue);
+            judged << answer;
     };
     for (const char* value : {"NEXT", "next"}) {
         Interact();
         Navigate(value);
         Run();
     }
-    EXPECT_EQ(judged, QStringList({"Next/move on", "Next/move on"}));
+    EXPECT_EQ(judged, QStringList({"Next", "Next"}));
     // Both pages were judged and left; the option ended and the run is back on the sub-menu.
     EXPECT_TRUE(log.contains("entity:110"));
     EXPECT_EQ(Engine().CurrentID, 10);

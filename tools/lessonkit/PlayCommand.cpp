@@ -9,7 +9,7 @@
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "data/LessonStore.h"
-#include "engine/EngineSeams.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/ListHandler.h"
@@ -23,6 +23,7 @@
 #include "shell/Preferences.h"
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
+#include "shell/Wiring.h"
 #include "vars/Variables.h"
 
 #include <QApplication>
@@ -549,6 +550,7 @@ int Play(int argc, char** argv)
     int fakeArgc = 1;
     char* fakeArgv[] = {argv[0], nullptr};
     QApplication app(fakeArgc, fakeArgv);
+    WirePlayer();
     QApplication::setApplicationName(QStringLiteral("parser"));
     QApplication::setQuitOnLastWindowClosed(false);
     if (!o.root.isEmpty())

@@ -201,6 +201,24 @@ void ControlRegistry::Route(HostedControl* control, const ControlEvent& event)
 QWidget* LessonWindow() { return g_lessonWindow.data(); }
 void SetLessonWindow(QWidget* window) { g_lessonWindow = window; }
 
+namespace {
+bool g_keyPreview = true;
+} // namespace
+
+bool KeyPreview() { return g_keyPreview; }
+
+void SetKeyPreview(bool on, bool takeFocus)
+{
+    g_keyPreview = on;
+    QWidget* form = LessonWindow();
+    if (!form || !takeFocus)
+        return;
+    if (!form->hasMouseTracking())
+        form->setMouseTracking(true); // moves without a button pressed (mouse-over)
+    if (on)
+        form->setFocus(Qt::OtherFocusReason);
+}
+
 ControlRegistry& Controls() { return ControlRegistry::For(g_lessonWindow.data()); }
 
 void SetControlEventHandler(ControlEventHandler handler) { g_eventHandler = std::move(handler); }

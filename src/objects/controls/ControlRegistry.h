@@ -58,6 +58,11 @@ private:
 // a plain widget). nullptr until set.
 QWidget* LessonWindow();
 void SetLessonWindow(QWidget* window);
+// Whether the lesson window sees every key before its controls (its key preview).
+bool KeyPreview();
+// Switches the key preview. Switched on, the window also takes the focus, unless the
+// caller is in the middle of a focus change (a field's focus handler).
+void SetKeyPreview(bool on, bool takeFocus = true);
 // The registry of the lesson window; throws SxError(ErrObjectNotSet) when there is none.
 ControlRegistry& Controls();
 
