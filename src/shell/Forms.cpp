@@ -8,6 +8,7 @@
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
+#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -75,14 +77,42 @@ QPixmap BackForm::DefaultFramePicture()
     return pm;
 }
 
+namespace {
+
+// Set while the player closes its own windows (CloseAllForms): those closes go through.
+bool g_closingAll = false;
+
+// A close that does not come from the player itself (the window manager's close, Alt+F4,
+// the task manager, another part calling close()) ends the lesson the way the exit key
+// does: results written, windows closed, the program ended. The window stays until then;
+// the end runs once, from the event loop, outside the close event (the end closes this
+// very window).
+bool EndOnOutsideClose(QCloseEvent* e)
+{
+    PlayerSettings& s = Settings();
+    if (g_closingAll || s.ProgramEnded || s.Ending)
+        return false;
+    e->ignore();
+    if (s.CloseRequested)
+        return true;
+    s.CloseRequested = true;
+    QTimer::singleShot(0, qApp, [] {
+        if (Settings().ProgramEnded || Settings().Ending)
+            return;
+        if (Shell().exitByKey)
+            Shell().exitByKey();
+        else
+            End_Lesson(true);
+    });
+    return true;
+}
+
+} // namespace
+
 void BackForm::closeEvent(QCloseEvent* e)
 {
-    // Closed by the system (log-off, shut-down, the window manager): the orderly end.
-    if (e->spontaneous() && !Settings().ProgramEnded) {
-        e->ignore();
-        End_Lesson(false);
+    if (EndOnOutsideClose(e))
         return;
-    }
     QWidget::closeEvent(e);
 }
 
@@ -95,6 +125,13 @@ SorvexForm::SorvexForm()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+}
+
+void SorvexForm::closeEvent(QCloseEvent* e)
+{
+    if (EndOnOutsideClose(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 LessonForm::LessonForm()
@@ -193,6 +230,7 @@ void ApplyLessonFrame()
 
 void CloseAllForms()
 {
+    g_closingAll = true;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         try {
@@ -200,6 +238,7 @@ void CloseAllForms()
         } catch (...) {
         }
     }
+    g_closingAll = false;
     Forms() = ShellForms{};
 }
 

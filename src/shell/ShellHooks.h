@@ -32,6 +32,11 @@ struct ShellHooks {
 
     // Display mode: restore the mode found at start (Part of the display environment).
     std::function<void()> restoreDisplayMode;
+
+    // Input: the exit key's end (objects off the screen, then End_Lesson with "not
+    // completed"). A window closed by the learner ends the lesson this way; without the
+    // hook, End_Lesson(true) alone.
+    std::function<void()> exitByKey;
 };
 
 ShellHooks& Shell();

@@ -125,8 +125,9 @@ void WriteLearnerResults(bool notCompleted)
 void End_Lesson(bool notCompleted)
 {
     PlayerSettings& s = Settings();
-    if (s.ProgramEnded)
+    if (s.ProgramEnded || s.Ending)
         return;
+    s.Ending = true;
     ShellHooks& h = Shell();
     s.EndedNotCompleted = notCompleted;
     EndStep([&] {
