@@ -1,6 +1,7 @@
 // The player program itself, offscreen: start-up through to End_Lesson with lessons
 // built and packed by lessonkit, the player's folders under a temporary root (through
 // its real settings store), the learner file, and one player per user.
+#include "packages/ZipMaker.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -183,36 +184,61 @@ TEST_F(PlayerRun, ALessonInTempPathIsNotDeletedByItsOwnOpening)
     EXPECT_TRUE(QFileInfo::exists(temp + "DEMO.svx"));
 }
 
-TEST_F(PlayerRun, FailuresToOpenShowMessageSixAndEnd)
+TEST_F(PlayerRun, ALessonThatCannotBeOpenedEndsWithStatusTwo)
 {
+    const QString lessons = root + "lessons/";
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "demo");
+    // A folder where the outline should be; an outline that is a link leading out of the
+    // lesson folder; a package whose outline is no outline; a ".ZIP" that is no zip; a
+    // good outline beside a broken store.
+    QDir().mkpath(lessons + "dir/DEMO.svx");
+    QDir().mkpath(lessons + "link");
+    ASSERT_TRUE(QFile::link(lessons + "demo/DEMO.svx", lessons + "link/DEMO.svx"));
+    ASSERT_TRUE(sxtest::MakeZip(lessons + "BAD.ZIP", {{"BAD.svx", "not an outline"}}));
+    sxtest::WriteFile(lessons + "NOZIP.ZIP", "not a zip");
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "broken");
+    sxtest::WriteFile(lessons + "broken/DEMO.mdb", QByteArray(4096, 'x'));
+
     struct Case {
-        QString cmd;
-        QByteArray title;
+        const char* name;
+        QString commandLine;  // the player's; lessonkit play gets it through --args
+        QByteArray says;      // in the player's messages (parser's output, lessonkit's standard error)
     } cases[] = {
-        {"|USER=ANNE|LESSON=" + root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
-        {root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
+        {"missing outline", "|USER=ANNE|LESSON=" + lessons + "NOPE.svx",
+         "[" + (lessons + "NOPE.svx").toUtf8() + "] Unable to open the lesson."},
+        {"missing outline, path alone", lessons + "NOPE.svx", "] Unable to open the lesson."},
+        {"a folder as the outline", "|USER=ANNE|LESSON=" + lessons + "dir/DEMO.svx", "] Unable to open the lesson."},
+        {"a link out of the lesson folder", "|USER=ANNE|LESSON=" + lessons + "link/DEMO.svx",
+         "] Unable to open the lesson."},
+        {"a package without a good outline", "|USER=ANNE|LESSON=" + lessons + "BAD.ZIP", "] Unable to open the lesson."},
+        {"a package that is no zip", "|USER=ANNE|LESSON=" + lessons + "NOZIP.ZIP", "] Unable to open the lesson."},
+        {"a broken store", "|USER=ANNE|LESSON=" + lessons + "broken/DEMO.svx", "Please inform Halvorine."},
+        {"no lesson in the parameters", "|TESTINGFROM=5", ""},
+        {"no lesson at all", "", "Open lesson"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cmd.toStdString());
+        SCOPED_TRACE(c.name);
+        // The player: a status other than 0.
+        QProcessEnvironment env = Env(QString());
         QByteArray out;
-        EXPECT_EQ(Run(c.cmd, Env(), &out), 0);
-        EXPECT_TRUE(out.contains("message: [" + c.title + "] Unable to open the lesson.")) << out.constData();
+        EXPECT_EQ(Run(c.commandLine, env, &out), 2) << out.constData();
+        EXPECT_TRUE(out.contains(c.says)) << out.constData();
+        EXPECT_FALSE(out.contains("message: [Warning]")) << out.constData();
+        // lessonkit play: status 2 at once (no dialog waited on), the message on standard
+        // error, and a trace that ends without completion.
+        QByteArray err;
+        const QString trace = root + "trace.jsonl";
+        EXPECT_EQ(sxtest::RunLessonkit({"play", "--args", c.commandLine, "--root", root + "kit", "--trace", trace,
+                                        "--timeout", "60"},
+                                       nullptr, &err, 50000),
+                  2)
+            << err.constData();
+        EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        EXPECT_TRUE(err.contains("lessonkit play: ")) << err.constData();
+        const QList<QByteArray> lines = sxtest::ReadFile(trace).trimmed().split('\n');
+        EXPECT_TRUE(lines.last().contains("\"ev\":\"end\"") && lines.last().contains("\"completed\":false"))
+            << lines.last().constData();
     }
-    // A package that is no zip, and a broken store beside a good outline.
-    sxtest::WriteFile(root + "lessons/bad/BAD.svx", "not an outline");
-    QByteArray out;
-    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/bad/BAD.svx", Env(), &out), 0);
-    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
-
-    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/broken");
-    sxtest::WriteFile(root + "lessons/broken/DEMO.mdb", QByteArray(4096, 'x'));
-    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/broken/DEMO.svx", Env(), &out), 0);
-    EXPECT_TRUE(out.contains("An unexpected error has occurred||Please inform Halvorine.")) << out.constData();
-    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
-
-    // Nothing to play: the program ends silently.
-    EXPECT_EQ(Run("|TESTINGFROM=5", Env(), &out), 0);
-    EXPECT_FALSE(out.contains("message:"));
 }
 
 TEST_F(PlayerRun, ATooTallLessonEndsWithMessageSeventeen)

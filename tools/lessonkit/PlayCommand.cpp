@@ -230,6 +230,8 @@ public:
     QTimer* poll = nullptr;
     VirtualTimers* virtualTimers = nullptr;
     QList<MsgAnswer> boxAnswers;
+    // Messages shown before the lesson started: they say why it could not be opened.
+    QStringList startMessages;
 
     void Trace(const QString& ev, const QJsonObject& o = {}) { trace.write(ev, o); }
 
@@ -251,6 +253,21 @@ public:
         } catch (const std::exception&) {
         }
         varsAtEnd = values;
+    }
+
+    // The lesson could not be opened (none given, the open-file dialog cancelled, the
+    // lesson missing, refused or broken): the player's messages go to standard error.
+    void NotOpened()
+    {
+        if (endTraced)
+            return;
+        QTextStream err(stderr);
+        if (startMessages.isEmpty())
+            err << "lessonkit play: no lesson could be opened\n";
+        for (const QString& m : startMessages)
+            err << "lessonkit play: " << m << "\n";
+        err.flush();
+        Finish(false, 2);
     }
 
     void Finish(bool completed, int status)
@@ -509,6 +526,11 @@ public:
                                                   {QStringLiteral("text"), text},
                                                   {QStringLiteral("title"), title},
                                                   {QStringLiteral("answer"), answer}});
+            if (!s->started) {
+                QString flat = text;
+                flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                s->startMessages << u'[' + title + QStringLiteral("] ") + flat;
+            }
         }
         return a;
     }
@@ -516,14 +538,32 @@ public:
 
 class PlayExit : public ProgramExit {
 public:
-    void exit(int) override
+    void exit(int code) override
     {
-        if (g_session)
-            g_session->Finish(g_session->engineEnding && !Settings().EndedNotCompleted, 0);
+        if (!g_session)
+            QCoreApplication::exit(code);
+        else if (code == ExitLessonNotOpened)
+            g_session->NotOpened();
         else
-            QCoreApplication::exit(0);
+            g_session->Finish(g_session->engineEnding && !Settings().EndedNotCompleted, 0);
     }
 };
+
+// The open-file dialog: a script cannot choose a file, so it is cancelled at once (traced
+// as a box answered "cancel"); the lesson then cannot be opened.
+QString CancelOpenFileDialog(const QString& startFolder)
+{
+    if (PlaySession* s = g_session) {
+        s->Trace(QStringLiteral("message"), {{QStringLiteral("no"), QJsonValue::Null},
+                                              {QStringLiteral("text"), QStringLiteral("Open lesson")},
+                                              {QStringLiteral("title"), startFolder},
+                                              {QStringLiteral("answer"), QStringLiteral("cancel")}});
+        s->startMessages << QStringLiteral("[Open lesson] no lesson given, and a script cannot choose one: "
+                                           "the open-file dialog (in ") +
+                                startFolder + QStringLiteral(") was cancelled");
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -634,6 +674,7 @@ int Play(int argc, char** argv)
                        {QStringLiteral("repeat"), repeat},
                        {QStringLiteral("score"), score}});
     };
+    Shell().chooseLessonFile = CancelOpenFileDialog;
     // The variables are read before the end empties their table.
     auto oldEnding = Shell().markEngineEnding;
     Shell().markEngineEnding = [&session, oldEnding] {
