@@ -38,7 +38,7 @@ struct PlayerSettings {
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
     // Shell: End_Lesson is under way (a second call, from a box it shows or a window
-    // closed meanwhile, does nothing).
+    // closed meanwhile, does nothing); lifted once it has run.
     bool Ending = false;
     // Shell: a window was closed from outside and the end it asks for is on its way.
     bool CloseRequested = false;

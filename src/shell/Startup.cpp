@@ -175,6 +175,9 @@ void End_Lesson(bool notCompleted)
     CloseAllForms();
     RestoreDisplayMode();
     EndProgram();
+    // Ended: ProgramEnded keeps any later call out.
+    s.Ending = false;
+    s.CloseRequested = false;
 }
 
 // ---------------------------------------------------------------- start-up
