@@ -2,6 +2,7 @@
 #include "shell/Forms.h"
 
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/HostedControl.h"
 
 #include "diag/Logs.h"
 #include "platform/Paths.h"
@@ -211,12 +212,12 @@ void ApplyLessonFrame()
             f.back->FXImage1->setPicture(BackForm::DefaultFramePicture());
         } else {
             const auto path = JoinInside(Settings().LessonFolder, p.LessonFrame);
-            QPixmap pm;
-            if (!path || !pm.load(*path))
+            const QImage picture = path ? LoadPictureFile(*path) : QImage();
+            if (picture.isNull())
                 LogError(QStringLiteral("SorvexForm:Load_Form Lessonframe"), ErrFileNotFound,
                          ErrorDescription(ErrFileNotFound));
             else
-                f.back->FXImage1->setPicture(pm);
+                f.back->FXImage1->setPicture(QPixmap::fromImage(picture));
         }
         f.back->FXImage1->setGeometry(0, 0, f.back->width(), f.back->height());
         f.back->show();

@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -238,6 +241,77 @@ TEST_F(PlayerRun, ALessonThatCannotBeOpenedEndsWithStatusTwo)
         const QList<QByteArray> lines = sxtest::ReadFile(trace).trimmed().split('\n');
         EXPECT_TRUE(lines.last().contains("\"ev\":\"end\"") && lines.last().contains("\"completed\":false"))
             << lines.last().constData();
+    }
+}
+
+TEST_F(PlayerRun, NamedPipesInPlaceOfLessonFilesAreRefusedAndTheRunEnds)
+{
+    const QString lessons = root + "lessons/";
+    auto pipeAt = [](const QString& path) {
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    };
+    // The outline, a package, and the store beside a good outline.
+    pipeAt(lessons + "pipe/DEMO.svx");
+    pipeAt(lessons + "COURSE.ZIP");
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "store");
+    pipeAt(lessons + "store/DEMO.mdb");
+    // A lesson that runs to its end by itself, showing a picture in a frame picture; both
+    // picture files are pipes.
+    QImage pic(16, 12, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    QDir().mkpath(root + "src");
+    ASSERT_TRUE(pic.save(root + "src/pic.png"));
+    sxtest::WriteFile(root + "src/pipes.json", R"({"name": "PIPES", "outline": [
+          {"level": 0, "caption": "L", "id": 0, "type": 1},
+          {"level": 1, "caption": "Opt", "id": 1, "type": 3},
+          {"level": 2, "caption": "Page", "id": 100, "type": 9}],
+        "tables": {"Lesson": [{"ID#": 0, "Type": "1", "Name": "L",
+                               "Preferences": ["UseFrame=-1", "LessonFrame=FRAME.PNG", "Width=320", "Height=240"]},
+                              {"ID#": 1, "Type": "3", "Name": "Opt"}],
+                   "Elements": [{"ID#": 100, "Type": "9", "Name": "Page", "ObjectList": [
+                       "[STARTOFOBJECT]", "[IMAGEOBJECT]", "ActionName=Pic", "Reference=",
+                       "PersistentBackground=False", "PersistentForeground=False", "ObjectID=101",
+                       "ChangeAction=False", "FileName=PIC.PNG     PIC.PNG", "PropertyString=", "[ENDOFOBJECT]"]}]},
+        "files": {"PIC.PNG": "pic.png", "FRAME.PNG": "pic.png"}})");
+    Build(root + "src/pipes.json", lessons + "pipes");
+    pipeAt(lessons + "pipes/PIC.PNG");
+    pipeAt(lessons + "pipes/FRAME.PNG");
+
+    struct Case {
+        const char* name;
+        QString lesson;
+        int status;          // both programs
+        QByteArray says;     // in the player's messages
+        QStringList errors;  // procedures of the errors lessonkit's trace holds
+    } cases[] = {
+        {"outline", lessons + "pipe/DEMO.svx", 2, "] Unable to open the lesson.", {"OpenLesson"}},
+        {"package", lessons + "COURSE.ZIP", 2, "] Unable to open the lesson.", {"OpenLesson"}},
+        {"store beside its outline", lessons + "store/DEMO.svx", 2, "Please inform Halvorine.", {}},
+        {"picture and frame picture", lessons + "pipes/PIPES.svx", 0, "",
+         {"SorvexForm:Load_Form Lessonframe", "Set_File File does not exist:  PIC.PNG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out;
+        EXPECT_EQ(Run("|USER=ANNE|LESSON=" + c.lesson, Env(QString()), &out), c.status) << out.constData();
+        EXPECT_TRUE(out.contains(c.says)) << out.constData();
+
+        QByteArray err;
+        const QString trace = root + "trace.jsonl";
+        EXPECT_EQ(sxtest::RunLessonkit({"play", c.lesson, "--root", root + "kit", "--trace", trace, "--timeout", "20"},
+                                       nullptr, &err, 40000),
+                  c.status)
+            << err.constData();
+        EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        const QByteArray text = sxtest::ReadFile(trace);
+        for (const QString& proc : c.errors)
+            EXPECT_TRUE(text.contains("\"ev\":\"error\"") && text.contains(("\"proc\":\"" + proc).toUtf8()))
+                << proc.toStdString() << "\n" << text.constData();
+        const QList<QByteArray> lines = text.trimmed().split('\n');
+        EXPECT_TRUE(lines.last().contains("\"ev\":\"end\"")) << lines.last().constData();
+        EXPECT_EQ(lines.last().contains("\"completed\":true"), c.status == 0) << lines.last().constData();
     }
 }
 
