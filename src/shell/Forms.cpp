@@ -84,7 +84,7 @@ namespace {
 bool g_closingAll = false;
 
 // A close that does not come from the player itself (the window manager's close, Alt+F4,
-// the task manager, another part calling close()) ends the lesson the way the exit key
+// the task manager, other code calling close()) ends the lesson the way the exit key
 // does: results written, windows closed, the program ended. The window stays until then;
 // the end runs once, from the event loop, outside the close event (the end closes this
 // very window).
