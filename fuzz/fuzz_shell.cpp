@@ -3,6 +3,7 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/RunParameters.h"
+#include "shell/ShellHooks.h"
 #include "engine/EngineState.h"
 
 #include <QCoreApplication>
@@ -67,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
+    // QCMODE=True opens the flow control window through this hook; a window needs the
+    // widget application the player has, and it is not what is read here.
+    sx::Shell().loadFlowControl = [] {};
     return 0;
 }

@@ -5,9 +5,11 @@
 #include "StoreReadCore.h"
 
 #include "data/StoreWire.h"
+#include "platform/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -49,20 +51,20 @@ int main(int argc, char** argv)
     // standard three before the file is touched.
     ::close_range(3, ~0U, 0);
     const char* path = argv[1];
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // A regular file only: a named pipe or a device in its place would block the open.
+    const int fd = sx::OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return Fail({3024, "Couldn't find file."});
     unsigned char header[0x18 + 128] = {};
     size_t got = 0;
     while (got < sizeof header) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        const ssize_t n = ::pread(fd, header + got, sizeof header - got, off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         got += size_t(n);
     }
-    ::close(fd);
 
     sxstore::Failure failure;
     int jet = 0;
@@ -72,18 +74,20 @@ int main(int argc, char** argv)
     // The file is mapped and read from memory: the library then reads its pages without a
     // system call each. A file too large to map (the address space is limited) is read
     // through the file instead.
+    // The same open file throughout: the library's own open goes through the descriptor's
+    // name, never through the path again.
     MdbHandle* mdb = nullptr;
-    const int mfd = ::open(path, O_RDONLY | O_CLOEXEC);
     struct stat st {};
-    if (mfd >= 0 && ::fstat(mfd, &st) == 0 && st.st_size > 0) {
-        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, mfd, 0);
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED)
             mdb = mdb_open_buffer(map, size_t(st.st_size), MDB_NOFLAGS);
     }
-    if (mfd >= 0)
-        ::close(mfd);
-    if (!mdb)
-        mdb = mdb_open(path, MDB_NOFLAGS);
+    if (!mdb) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        mdb = mdb_open(self.c_str(), MDB_NOFLAGS);
+    }
+    ::close(fd);
     if (!mdb)
         return Fail({3049, "Can't open database."});
     const bool ok = argc == 2 ? sxstore::ReadLessonTables(mdb, jet, WriteAll, failure)

@@ -153,10 +153,10 @@ void LessonOutline::clear()
 bool LessonOutline::loadFromFile(const QString& path, QString* error)
 {
     clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Fail(error, QStringLiteral("The outline file %1 cannot be opened: %2")
-                               .arg(path, f.errorString()));
+    QFile f;
+    QString why;
+    if (!OpenRegularFile(f, path, &why))
+        return Fail(error, QStringLiteral("The outline file %1 cannot be opened: %2").arg(path, why));
     if (f.size() > OutlineMaxFileBytes)
         return Fail(error, QStringLiteral("The outline file %1 is too large (%2 bytes; at most %3)")
                                .arg(path)
@@ -168,7 +168,6 @@ bool LessonOutline::loadFromFile(const QString& path, QString* error)
         return Fail(error, QStringLiteral("The outline file %1 cannot be read: %2")
                                .arg(path, f.errorString()));
     f.close();
-    QString why;
     if (!loadFromBytes(bytes, &why))
         return Fail(error, QStringLiteral("The outline file %1 is not valid: %2").arg(path, why));
     return true;

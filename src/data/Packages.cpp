@@ -4,8 +4,10 @@
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
+#include "platform/TextFiles.h"
 #include "shell/Messages.h"
 #include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
@@ -38,8 +40,15 @@ class Archive {
 public:
     explicit Archive(const QString& path)
     {
+        // A regular file only, opened without blocking; libzip owns the descriptor
+        // once it has opened the archive.
+        const int fd = OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY);
+        if (fd < 0)
+            return;
         int err = 0;
-        za_ = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        za_ = zip_fdopen(fd, ZIP_RDONLY, &err);
+        if (!za_)
+            ::close(fd);
     }
     ~Archive()
     {
@@ -234,7 +243,7 @@ WebLessonHooks& WebHooks()
 
 bool IsPackage(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (!IsRegularFile(path))
         return false;
     Archive a(path);
     return static_cast<bool>(a);

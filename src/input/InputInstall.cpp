@@ -6,6 +6,7 @@
 #include "input/Mouse.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
+#include "shell/ShellHooks.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -121,6 +122,8 @@ void InstallInput()
         return code == 0;
     };
     Hooks().ExitKey = [] { ExitByKey(); };
+    // A window closed by the learner ends the lesson as the exit key does.
+    Shell().exitByKey = [] { ExitByKey(); };
     Hooks().CancelVideoByInput = [](int input) { return CancelVideoByInput(input); };
     const auto hideTip = [] {
         if (InputSeams().HideTip)

@@ -1,9 +1,13 @@
 #include "platform/TextFiles.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,10 +56,32 @@ QString DecodeText(const QByteArray& bytes)
     return DecodeCp1252(bytes);
 }
 
+bool OpenRegularFile(QFile& file, const QString& path, QString* why)
+{
+    const int fd = OpenRegularFile(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) {
+        if (why)
+            *why = errno == EINVAL ? QStringLiteral("not a regular file") : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool IsRegularFile(const QString& path)
+{
+    return !path.isEmpty() && IsRegularFile(QFile::encodeName(path).constData());
+}
+
 std::optional<QString> ReadTextFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, path))
         return std::nullopt;
     return DecodeText(f.readAll());
 }
@@ -64,7 +90,7 @@ bool AppendDurable(const QString& path, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenRegularFile(p.constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (fd < 0)
         return false;
     qsizetype done = 0;

@@ -3,6 +3,7 @@
 // Windows-1252; files we write are UTF-8. Legacy formats (learner file, logs, INI
 // files, statistics, records) use CR LF line ends.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -16,12 +17,20 @@ QString DecodeCp1252(const QByteArray& bytes);
 // A character's 8-bit code-page value (Windows-1252), '?' when it has none.
 unsigned char Cp1252Byte(QChar c);
 
-// The whole file, decoded; nullopt when it cannot be read.
+// Opens `file` read-only on the regular file `path`, never blocking on a named pipe or
+// a device (platform/RegularFile.h); the QFile owns the descriptor. False otherwise, with
+// the reason in `why` when given.
+bool OpenRegularFile(QFile& file, const QString& path, QString* why = nullptr);
+// True when `path` names a regular file (after links).
+bool IsRegularFile(const QString& path);
+
+// The whole file (a regular file only), decoded; nullopt when it cannot be read.
 std::optional<QString> ReadTextFile(const QString& path);
 
 // Appends `text` (already holding its line ends) to the file in one write and flushes
 // it to disk, so that an interrupted run leaves either all of it or none. Creates the
-// file when missing. Returns false on failure (nothing is reported).
+// file when missing; anything but a regular file is refused. Returns false on failure
+// (nothing is reported).
 bool AppendDurable(const QString& path, const QString& text);
 
 // Writes the file anew: beside it first, flushed, then renamed over it.

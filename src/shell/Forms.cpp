@@ -2,12 +2,14 @@
 #include "shell/Forms.h"
 
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/HostedControl.h"
 
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
+#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -75,14 +78,42 @@ QPixmap BackForm::DefaultFramePicture()
     return pm;
 }
 
+namespace {
+
+// Set while the player closes its own windows (CloseAllForms): those closes go through.
+bool g_closingAll = false;
+
+// A close that does not come from the player itself (the window manager's close, Alt+F4,
+// the task manager, other code calling close()) ends the lesson the way the exit key
+// does: results written, windows closed, the program ended. The window stays until then;
+// the end runs once, from the event loop, outside the close event (the end closes this
+// very window).
+bool EndOnOutsideClose(QCloseEvent* e)
+{
+    PlayerSettings& s = Settings();
+    if (g_closingAll || s.ProgramEnded || s.Ending)
+        return false;
+    e->ignore();
+    if (s.CloseRequested)
+        return true;
+    s.CloseRequested = true;
+    QTimer::singleShot(0, qApp, [] {
+        if (Settings().ProgramEnded || Settings().Ending)
+            return;
+        if (Shell().exitByKey)
+            Shell().exitByKey();
+        else
+            End_Lesson(true);
+    });
+    return true;
+}
+
+} // namespace
+
 void BackForm::closeEvent(QCloseEvent* e)
 {
-    // Closed by the system (log-off, shut-down, the window manager): the orderly end.
-    if (e->spontaneous() && !Settings().ProgramEnded) {
-        e->ignore();
-        End_Lesson(false);
+    if (EndOnOutsideClose(e))
         return;
-    }
     QWidget::closeEvent(e);
 }
 
@@ -95,6 +126,13 @@ SorvexForm::SorvexForm()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
+}
+
+void SorvexForm::closeEvent(QCloseEvent* e)
+{
+    if (EndOnOutsideClose(e))
+        return;
+    QWidget::closeEvent(e);
 }
 
 LessonForm::LessonForm()
@@ -174,12 +212,12 @@ void ApplyLessonFrame()
             f.back->FXImage1->setPicture(BackForm::DefaultFramePicture());
         } else {
             const auto path = JoinInside(Settings().LessonFolder, p.LessonFrame);
-            QPixmap pm;
-            if (!path || !pm.load(*path))
+            const QImage picture = path ? LoadPictureFile(*path) : QImage();
+            if (picture.isNull())
                 LogError(QStringLiteral("SorvexForm:Load_Form Lessonframe"), ErrFileNotFound,
                          ErrorDescription(ErrFileNotFound));
             else
-                f.back->FXImage1->setPicture(pm);
+                f.back->FXImage1->setPicture(QPixmap::fromImage(picture));
         }
         f.back->FXImage1->setGeometry(0, 0, f.back->width(), f.back->height());
         f.back->show();
@@ -193,6 +231,7 @@ void ApplyLessonFrame()
 
 void CloseAllForms()
 {
+    g_closingAll = true;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
         try {
@@ -200,6 +239,7 @@ void CloseAllForms()
         } catch (...) {
         }
     }
+    g_closingAll = false;
     Forms() = ShellForms{};
 }
 

@@ -42,6 +42,9 @@ class SorvexForm : public QWidget {
     Q_OBJECT
 public:
     SorvexForm();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 };
 
 class LessonForm : public QWidget {
@@ -70,7 +73,9 @@ void SizeForm();
 // The frame step of start-up: the frame picture when UseFrame is on, otherwise the
 // backdrop sits behind the lesson window.
 void ApplyLessonFrame();
-// Unloads every window, ignoring each failure.
+// Unloads every window, ignoring each failure. Any other close of the backdrop or the
+// lesson window (the window manager's, Alt+F4, close()) ends the lesson as the exit key
+// does, once.
 void CloseAllForms();
 
 } // namespace sx

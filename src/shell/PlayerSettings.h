@@ -37,6 +37,11 @@ struct PlayerSettings {
     QString CommandLine;
     // Shell: set once EndIt or End_Lesson has ended the program; start-up stops there.
     bool ProgramEnded = false;
+    // Shell: End_Lesson is under way (a second call, from a box it shows or a window
+    // closed meanwhile, does nothing); lifted once it has run.
+    bool Ending = false;
+    // Shell: a window was closed from outside and the end it asks for is on its way.
+    bool CloseRequested = false;
     // End of the lesson: End_Lesson was told the lesson was not completed (exit key,
     // time limit); read by lessonkit's trace.
     bool EndedNotCompleted = false;

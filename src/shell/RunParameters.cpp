@@ -163,8 +163,8 @@ bool ReadLearnerFile(const QString& path, LearnerInfo& info)
     info = LearnerInfo{};
     if (!IsLearnerFileName(path))
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!OpenRegularFile(f, path))
         return false;
     // At most a few kilobytes are a learner file; more is not read.
     const QString text = DecodeText(f.read(64 * 1024));
@@ -271,10 +271,10 @@ bool ExitKeyForcedOn(bool exitTxtExists, const QString& commandLine, bool chosen
 bool FileExists(const QString& path, bool retry)
 {
     auto tryOpen = [&] {
-        if (path.isEmpty() || QFileInfo(path).isDir())
+        if (path.isEmpty())
             return false;
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly);
+        QFile f;
+        return OpenRegularFile(f, path);
     };
     if (tryOpen())
         return true;

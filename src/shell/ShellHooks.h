@@ -32,6 +32,16 @@ struct ShellHooks {
 
     // Display mode: restore the mode found at start (Part of the display environment).
     std::function<void()> restoreDisplayMode;
+
+    // The open-file dialog of start-up (no lesson and no learner file), for players that
+    // cannot show one (lessonkit play): the chosen path, empty when cancelled. Without
+    // the hook the real dialog opens in `startFolder`.
+    std::function<QString(const QString& startFolder)> chooseLessonFile;
+
+    // Input: the exit key's end (objects off the screen, then End_Lesson with "not
+    // completed"). A window closed by the learner ends the lesson this way; without the
+    // hook, End_Lesson(true) alone.
+    std::function<void()> exitByKey;
 };
 
 ShellHooks& Shell();

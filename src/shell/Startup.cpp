@@ -75,10 +75,10 @@ void RestoreDisplayMode()
         Shell().restoreDisplayMode();
 }
 
-void EndProgram()
+void EndProgram(int status = 0)
 {
     Settings().ProgramEnded = true;
-    Services::programExit().exit(0);
+    Services::programExit().exit(status);
 }
 
 QString EndLessonProc()
@@ -101,12 +101,12 @@ void EndStep(F&& step)
 
 } // namespace
 
-void EndIt()
+void EndIt(int status)
 {
     if (Settings().ProgramEnded)
         return;
     RestoreDisplayMode();
-    EndProgram();
+    EndProgram(status);
 }
 
 void WriteLearnerResults(bool notCompleted)
@@ -128,8 +128,9 @@ void WriteLearnerResults(bool notCompleted)
 void End_Lesson(bool notCompleted)
 {
     PlayerSettings& s = Settings();
-    if (s.ProgramEnded)
+    if (s.ProgramEnded || s.Ending)
         return;
+    s.Ending = true;
     ShellHooks& h = Shell();
     s.EndedNotCompleted = notCompleted;
     EndStep([&] {
@@ -177,6 +178,9 @@ void End_Lesson(bool notCompleted)
     CloseAllForms();
     RestoreDisplayMode();
     EndProgram();
+    // Ended: ProgramEnded keeps any later call out.
+    s.Ending = false;
+    s.CloseRequested = false;
 }
 
 // ---------------------------------------------------------------- start-up
@@ -220,9 +224,12 @@ bool ChooseLessonFile(QString& folder, QString& file)
     PlayerSettings& s = Settings();
     QString chosen;
     try {
-        chosen = QFileDialog::getOpenFileName(
-            Forms().lesson, QString(), s.ProjectPath,
-            QStringLiteral("Lessons (*.svx *.SVX);;All Files (*)"));
+        if (Shell().chooseLessonFile)
+            chosen = Shell().chooseLessonFile(s.ProjectPath);
+        else
+            chosen = QFileDialog::getOpenFileName(
+                Forms().lesson, QString(), s.ProjectPath,
+                QStringLiteral("Lessons (*.svx *.SVX);;All Files (*)"));
     } catch (const std::exception&) {
         ShowMessage(MSG_NOLESSON, MB_OK, MessageTitle(chosen));
         s.LessonFolder.clear();
@@ -325,7 +332,7 @@ void Load_Form(const QString& clipboard)
         if (!found) {
             const bool chosen = ChooseLessonFile(folder, file);
             if (!chosen || folder.isEmpty()) {
-                EndIt();
+                EndIt(ExitLessonNotOpened);
                 return;
             }
             s.ChosenByDialog = true;
@@ -333,12 +340,12 @@ void Load_Form(const QString& clipboard)
     }
     // 14.
     if (folder.isEmpty() || file.isEmpty()) {
-        EndIt();
+        EndIt(ExitLessonNotOpened);
         return;
     }
     // 15.
     if (!OpenLesson(folder, file)) {
-        EndIt();
+        EndIt(ExitLessonNotOpened);
         return;
     }
     if (Ended())
@@ -543,6 +550,13 @@ int RunPlayer(int argc, char** argv)
         ShowMessage(MSG_MEDIAPLAYER, MB_OK, MSGT_WARNING, &err);
         return 1;
     }
+
+    // Test seam: the open-file dialog is cancelled at once, and said so.
+    if (qEnvironmentVariableIsSet("SORVEX_TEST_MESSAGES"))
+        Shell().chooseLessonFile = [](const QString& folder) {
+            QTextStream(stdout) << "dialog: [Open lesson] " << folder << Qt::endl;
+            return QString();
+        };
 
     const QString end = qEnvironmentVariable("SORVEX_TEST_END");
     QTimer::singleShot(0, &app, [end] {

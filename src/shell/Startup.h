@@ -11,7 +11,9 @@
 //                          was left) at that point;
 //   SORVEX_TEST_MESSAGES   set: message boxes are written to standard output as
 //                          "message: [title] text" (line breaks as "||") and answered
-//                          at once (OK, or No where there is no OK button).
+//                          at once (OK, or No where there is no OK button); the
+//                          open-file dialog is written as "dialog: [Open lesson] folder"
+//                          and cancelled at once.
 #include <QString>
 
 namespace sx {
@@ -27,8 +29,13 @@ void ConnectShell();
 // The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.
 void Load_Form(const QString& clipboard);
 
-// The abrupt end while no lesson is open: restore the display, end the program.
-void EndIt();
+// The program's exit status when it could not open a lesson (none given, the dialog
+// cancelled, the lesson missing, refused or broken).
+constexpr int ExitLessonNotOpened = 2;
+
+// The abrupt end while no lesson is open: restore the display, end the program with
+// `status`.
+void EndIt(int status = 0);
 // The orderly end: sounds stopped, results and statistics written, store closed,
 // marker files removed, windows closed, the program ended.
 void End_Lesson(bool notCompleted = false);

@@ -69,3 +69,29 @@ TEST_F(ClickPlayTest, ATypedAnswerIsCorrectUnderTheFiltersOfTheResponseBeingJudg
     EXPECT_EQ(Judgements(r).mid(0, 2), QStringList({"answer:ly ON@1", "response:504/0"}))
         << r.Summary().join(' ').toStdString();
 }
+
+TEST_F(ClickPlayTest, AClickOnAFieldGivesItTheFocusForTyping)
+{
+    // Two fields; the engine gives the first one the focus when the wait begins. The
+    // answer is the fields' texts in list order, joined by ",".
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Field(1, "First"), Field(2, "Second"), Button(4, "OK", "Done")});
+    q.responses = {{501, "ALL", {Else()}, "NONE"}};
+    const QString svx = Build(Lesson("FOCUS", {{0, "Root", 0, 1}, {1, "Quiz", 10, 3}, q}));
+    struct Case {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"click @Second\ntype hello\nclick @OK\n", ",hello"},
+        {"click @Second\ntype ab\nclick @First\ntype cd\nclick @OK\n", "cd,ab"},
+        {"type xy\nclick @OK\n", "xy,"},  // no click: the engine's focus
+        {"click @Second\nclick @Second\ntype z\nclick @OK\n", ",z"},  // a click on the focused field keeps it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const PlayResult r = Play({svx}, c.script);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(Judgements(r).mid(0, 2), QStringList({QString("answer:") + c.answer + "@1", "response:501/0"}))
+            << r.Summary().join(' ').toStdString();
+    }
+}

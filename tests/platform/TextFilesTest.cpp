@@ -3,8 +3,11 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace sx;
 
@@ -73,4 +76,47 @@ TEST(TextFiles, ReplaceFileAtomically)
     EXPECT_FALSE(ReplaceFileAtomically(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
     // Nothing is left beside the file.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("learner.txt")});
+}
+
+TEST(TextFiles, OnlyRegularFilesAreOpenedAndAPipeNeverBlocks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("A.INI"));
+    sxtest::WriteFile(file, "[S]\r\nK=1\r\n");
+    const QString pipe = dir.filePath(QStringLiteral("PIPE.INI"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("FOLDER.INI"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString toFile = dir.filePath(QStringLiteral("LINK.INI"));
+    ASSERT_TRUE(QFile::link(file, toFile));
+    const QString toPipe = dir.filePath(QStringLiteral("PIPELINK.INI"));
+    ASSERT_TRUE(QFile::link(pipe, toPipe));
+
+    struct Case {
+        QString path;
+        bool regular;
+    } cases[] = {
+        {file, true},       {toFile, true},  {pipe, false}, {toPipe, false}, {folder, false},
+        {QStringLiteral("/dev/null"), false}, {dir.filePath(QStringLiteral("MISSING.INI")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(IsRegularFile(c.path), c.regular);
+        QFile f;
+        QString why;
+        EXPECT_EQ(OpenRegularFile(f, c.path, &why), c.regular) << why.toStdString();
+        if (c.regular)
+            EXPECT_EQ(f.readAll(), QByteArray("[S]\r\nK=1\r\n"));
+        else
+            EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(ReadTextFile(c.path).has_value(), c.regular);
+    }
+    // Appending: to a regular file (through a link too) or a new one, never into a pipe,
+    // a folder or a device.
+    EXPECT_TRUE(AppendDurable(toFile, QStringLiteral("L=2\r\n")));
+    EXPECT_EQ(sxtest::ReadFile(file), "[S]\r\nK=1\r\nL=2\r\n");
+    EXPECT_TRUE(AppendDurable(dir.filePath(QStringLiteral("NEW.LOG")), QStringLiteral("x")));
+    for (const QString& p : {pipe, toPipe, folder, QStringLiteral("/dev/null")})
+        EXPECT_FALSE(AppendDurable(p, QStringLiteral("x"))) << p.toStdString();
 }

@@ -128,5 +128,5 @@ TEST_F(LoadFormTest, NoLessonEndsAtOnce)
     Start("|USER=ANNE");
     EXPECT_TRUE(Settings().ProgramEnded);
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(exits, QVector<int>{0});
+    EXPECT_EQ(exits, QVector<int>{ExitLessonNotOpened});
 }

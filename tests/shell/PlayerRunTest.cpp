@@ -1,14 +1,18 @@
 // The player program itself, offscreen: start-up through to End_Lesson with lessons
 // built and packed by lessonkit, the player's folders under a temporary root (through
 // its real settings store), the learner file, and one player per user.
+#include "packages/ZipMaker.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,36 +187,132 @@ TEST_F(PlayerRun, ALessonInTempPathIsNotDeletedByItsOwnOpening)
     EXPECT_TRUE(QFileInfo::exists(temp + "DEMO.svx"));
 }
 
-TEST_F(PlayerRun, FailuresToOpenShowMessageSixAndEnd)
+TEST_F(PlayerRun, ALessonThatCannotBeOpenedEndsWithStatusTwo)
 {
+    const QString lessons = root + "lessons/";
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "demo");
+    // A folder where the outline should be; an outline that is a link leading out of the
+    // lesson folder; a package whose outline is no outline; a ".ZIP" that is no zip; a
+    // good outline beside a broken store.
+    QDir().mkpath(lessons + "dir/DEMO.svx");
+    QDir().mkpath(lessons + "link");
+    ASSERT_TRUE(QFile::link(lessons + "demo/DEMO.svx", lessons + "link/DEMO.svx"));
+    ASSERT_TRUE(sxtest::MakeZip(lessons + "BAD.ZIP", {{"BAD.svx", "not an outline"}}));
+    sxtest::WriteFile(lessons + "NOZIP.ZIP", "not a zip");
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "broken");
+    sxtest::WriteFile(lessons + "broken/DEMO.mdb", QByteArray(4096, 'x'));
+
     struct Case {
-        QString cmd;
-        QByteArray title;
+        const char* name;
+        QString commandLine;  // the player's; lessonkit play gets it through --args
+        QByteArray says;      // in the player's messages (parser's output, lessonkit's standard error)
     } cases[] = {
-        {"|USER=ANNE|LESSON=" + root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
-        {root + "lessons/NOPE.svx", (root + "lessons/NOPE.svx").toUtf8()},
+        {"missing outline", "|USER=ANNE|LESSON=" + lessons + "NOPE.svx",
+         "[" + (lessons + "NOPE.svx").toUtf8() + "] Unable to open the lesson."},
+        {"missing outline, path alone", lessons + "NOPE.svx", "] Unable to open the lesson."},
+        {"a folder as the outline", "|USER=ANNE|LESSON=" + lessons + "dir/DEMO.svx", "] Unable to open the lesson."},
+        {"a link out of the lesson folder", "|USER=ANNE|LESSON=" + lessons + "link/DEMO.svx",
+         "] Unable to open the lesson."},
+        {"a package without a good outline", "|USER=ANNE|LESSON=" + lessons + "BAD.ZIP", "] Unable to open the lesson."},
+        {"a package that is no zip", "|USER=ANNE|LESSON=" + lessons + "NOZIP.ZIP", "] Unable to open the lesson."},
+        {"a broken store", "|USER=ANNE|LESSON=" + lessons + "broken/DEMO.svx", "Please inform Halvorine."},
+        {"no lesson in the parameters", "|TESTINGFROM=5", ""},
+        {"no lesson at all", "", "Open lesson"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cmd.toStdString());
+        SCOPED_TRACE(c.name);
+        // The player: a status other than 0.
+        QProcessEnvironment env = Env(QString());
         QByteArray out;
-        EXPECT_EQ(Run(c.cmd, Env(), &out), 0);
-        EXPECT_TRUE(out.contains("message: [" + c.title + "] Unable to open the lesson.")) << out.constData();
+        EXPECT_EQ(Run(c.commandLine, env, &out), 2) << out.constData();
+        EXPECT_TRUE(out.contains(c.says)) << out.constData();
+        EXPECT_FALSE(out.contains("message: [Warning]")) << out.constData();
+        // lessonkit play: status 2 at once (no dialog waited on), the message on standard
+        // error, and a trace that ends without completion.
+        QByteArray err;
+        const QString trace = root + "trace.jsonl";
+        EXPECT_EQ(sxtest::RunLessonkit({"play", "--args", c.commandLine, "--root", root + "kit", "--trace", trace,
+                                        "--timeout", "60"},
+                                       nullptr, &err, 50000),
+                  2)
+            << err.constData();
+        EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        EXPECT_TRUE(err.contains("lessonkit play: ")) << err.constData();
+        const QList<QByteArray> lines = sxtest::ReadFile(trace).trimmed().split('\n');
+        EXPECT_TRUE(lines.last().contains("\"ev\":\"end\"") && lines.last().contains("\"completed\":false"))
+            << lines.last().constData();
     }
-    // A package that is no zip, and a broken store beside a good outline.
-    sxtest::WriteFile(root + "lessons/bad/BAD.svx", "not an outline");
-    QByteArray out;
-    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/bad/BAD.svx", Env(), &out), 0);
-    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
+}
 
-    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/broken");
-    sxtest::WriteFile(root + "lessons/broken/DEMO.mdb", QByteArray(4096, 'x'));
-    EXPECT_EQ(Run("|USER=ANNE|LESSON=" + root + "lessons/broken/DEMO.svx", Env(), &out), 0);
-    EXPECT_TRUE(out.contains("An unexpected error has occurred||Please inform Halvorine.")) << out.constData();
-    EXPECT_TRUE(out.contains("] Unable to open the lesson.")) << out.constData();
+TEST_F(PlayerRun, NamedPipesInPlaceOfLessonFilesAreRefusedAndTheRunEnds)
+{
+    const QString lessons = root + "lessons/";
+    auto pipeAt = [](const QString& path) {
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+    };
+    // The outline, a package, and the store beside a good outline.
+    pipeAt(lessons + "pipe/DEMO.svx");
+    pipeAt(lessons + "COURSE.ZIP");
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", lessons + "store");
+    pipeAt(lessons + "store/DEMO.mdb");
+    // A lesson that runs to its end by itself, showing a picture in a frame picture; both
+    // picture files are pipes.
+    QImage pic(16, 12, QImage::Format_RGB32);
+    pic.fill(Qt::green);
+    QDir().mkpath(root + "src");
+    ASSERT_TRUE(pic.save(root + "src/pic.png"));
+    sxtest::WriteFile(root + "src/pipes.json", R"({"name": "PIPES", "outline": [
+          {"level": 0, "caption": "L", "id": 0, "type": 1},
+          {"level": 1, "caption": "Opt", "id": 1, "type": 3},
+          {"level": 2, "caption": "Page", "id": 100, "type": 9}],
+        "tables": {"Lesson": [{"ID#": 0, "Type": "1", "Name": "L",
+                               "Preferences": ["UseFrame=-1", "LessonFrame=FRAME.PNG", "Width=320", "Height=240"]},
+                              {"ID#": 1, "Type": "3", "Name": "Opt"}],
+                   "Elements": [{"ID#": 100, "Type": "9", "Name": "Page", "ObjectList": [
+                       "[STARTOFOBJECT]", "[IMAGEOBJECT]", "ActionName=Pic", "Reference=",
+                       "PersistentBackground=False", "PersistentForeground=False", "ObjectID=101",
+                       "ChangeAction=False", "FileName=PIC.PNG     PIC.PNG", "PropertyString=", "[ENDOFOBJECT]"]}]},
+        "files": {"PIC.PNG": "pic.png", "FRAME.PNG": "pic.png"}})");
+    Build(root + "src/pipes.json", lessons + "pipes");
+    pipeAt(lessons + "pipes/PIC.PNG");
+    pipeAt(lessons + "pipes/FRAME.PNG");
 
-    // Nothing to play: the program ends silently.
-    EXPECT_EQ(Run("|TESTINGFROM=5", Env(), &out), 0);
-    EXPECT_FALSE(out.contains("message:"));
+    struct Case {
+        const char* name;
+        QString lesson;
+        int status;          // both programs
+        QByteArray says;     // in the player's messages
+        QStringList errors;  // procedures of the errors lessonkit's trace holds
+    } cases[] = {
+        {"outline", lessons + "pipe/DEMO.svx", 2, "] Unable to open the lesson.", {"OpenLesson"}},
+        {"package", lessons + "COURSE.ZIP", 2, "] Unable to open the lesson.", {"OpenLesson"}},
+        {"store beside its outline", lessons + "store/DEMO.svx", 2, "Please inform Halvorine.", {}},
+        {"picture and frame picture", lessons + "pipes/PIPES.svx", 0, "",
+         {"SorvexForm:Load_Form Lessonframe", "Set_File File does not exist:  PIC.PNG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out;
+        EXPECT_EQ(Run("|USER=ANNE|LESSON=" + c.lesson, Env(QString()), &out), c.status) << out.constData();
+        EXPECT_TRUE(out.contains(c.says)) << out.constData();
+
+        QByteArray err;
+        const QString trace = root + "trace.jsonl";
+        EXPECT_EQ(sxtest::RunLessonkit({"play", c.lesson, "--root", root + "kit", "--trace", trace, "--timeout", "20"},
+                                       nullptr, &err, 40000),
+                  c.status)
+            << err.constData();
+        EXPECT_TRUE(err.contains(c.says)) << err.constData();
+        const QByteArray text = sxtest::ReadFile(trace);
+        for (const QString& proc : c.errors)
+            EXPECT_TRUE(text.contains("\"ev\":\"error\"") && text.contains(("\"proc\":\"" + proc).toUtf8()))
+                << proc.toStdString() << "\n" << text.constData();
+        const QList<QByteArray> lines = text.trimmed().split('\n');
+        EXPECT_TRUE(lines.last().contains("\"ev\":\"end\"")) << lines.last().constData();
+        EXPECT_EQ(lines.last().contains("\"completed\":true"), c.status == 0) << lines.last().constData();
+    }
 }
 
 TEST_F(PlayerRun, ATooTallLessonEndsWithMessageSeventeen)

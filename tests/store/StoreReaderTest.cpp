@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace sx;
 using storetest::FailureRecorder;
 
@@ -155,6 +157,30 @@ TEST(StoreReader, AMissingFileOrMissingReaderIsAnOpenFailure)
     SetStoreReaderPath(storetest::ReaderPath());
     EXPECT_EQ(LessonDatabaseClass::Open(dir.filePath("X"), status), nullptr);
     EXPECT_EQ(status, 3343) << "not a Jet file";
+}
+
+TEST(StoreReader, TheReaderOpensOnlyRegularFiles)
+{
+    // The reader is given these names directly (the player checks the name before it
+    // runs the reader; something may take the file's place meanwhile). A pipe must not
+    // hold the reader until its time limit: "Couldn't find file" at once.
+    ReaderGuard guard;
+    StoreReadLimits limits = CurrentStoreReadLimits();
+    limits.wallMs = 5000;
+    SetStoreReadLimits(limits);
+    QTemporaryDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("PIPE.mdb")).constData(), 0600), 0);
+    QDir().mkpath(dir.filePath("DIR.mdb"));
+    for (const QString& path : {dir.filePath("PIPE.mdb"), dir.filePath("DIR.mdb"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        const StoreReadResult r = RunStoreReader(path);
+        EXPECT_EQ(r.number, 3024) << r.description.toStdString();
+        EXPECT_TRUE(r.tables.isEmpty());
+    }
+    // The player itself refuses a pipe in the store's place before the reader runs.
+    FailureRecorder rec;
+    EXPECT_EQ(OpenLessonStore(dir.filePath("PIPE")), ErrFileNotFoundDb);
+    EXPECT_EQ(Store(), nullptr);
 }
 
 TEST(StoreReader, AReaderThatMisbehavesIsStoppedAndTheOpenFails)

@@ -3,6 +3,7 @@
 #include "display/Units.h"
 #include "Commands.h"
 #include "PlayScript.h"
+#include "Watchdog.h"
 
 #include "data/Outline.h"
 #include "diag/Logs.h"
@@ -37,8 +38,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace lessonkit {
 
@@ -188,22 +193,40 @@ public:
         file_.setFileName(path);
         return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    void write(const QString& ev, QJsonObject o)
+    void write(const QString& ev, const QJsonObject& o)
+    {
+        std::lock_guard<std::timed_mutex> lock(mutex_);
+        writeLine(ev, o, true);
+    }
+    // From the watchdog's thread while the player's thread is held: the lines without
+    // the player's clock; nothing when the trace stays busy for a second.
+    void writeFromOtherThread(const QList<QPair<QString, QJsonObject>>& lines)
+    {
+        std::unique_lock<std::timed_mutex> lock(mutex_, std::chrono::seconds(1));
+        if (!lock.owns_lock())
+            return;
+        for (const auto& [ev, o] : lines)
+            writeLine(ev, o, false);
+    }
+    void start() { wall_.start(); }
+
+private:
+    void writeLine(const QString& ev, const QJsonObject& o, bool withClock)
     {
         QJsonObject line;
         line.insert(QStringLiteral("ev"), ev);
         line.insert(QStringLiteral("t"), static_cast<qint64>(wall_.elapsed()));
         // The player's own clock (virtual with --fast).
-        line.insert(QStringLiteral("clock"), static_cast<qint64>(sx::Services::clock().elapsedMs()));
+        if (withClock)
+            line.insert(QStringLiteral("clock"), static_cast<qint64>(sx::Services::clock().elapsedMs()));
         for (auto it = o.begin(); it != o.end(); ++it)
             line.insert(it.key(), it.value());
         file_.write(QJsonDocument(line).toJson(QJsonDocument::Compact));
         file_.write("\n");
         file_.flush();
     }
-    void start() { wall_.start(); }
 
-private:
+    std::timed_mutex mutex_;
     QFile file_;
     QElapsedTimer wall_;
 };
@@ -231,6 +254,8 @@ public:
     QTimer* poll = nullptr;
     VirtualTimers* virtualTimers = nullptr;
     QList<MsgAnswer> boxAnswers;
+    // Messages shown before the lesson started: they say why it could not be opened.
+    QStringList startMessages;
 
     void Trace(const QString& ev, const QJsonObject& o = {}) { trace.write(ev, o); }
 
@@ -254,9 +279,29 @@ public:
         varsAtEnd = values;
     }
 
-    void Finish(bool completed, int status)
+    // The lesson could not be opened (none given, the open-file dialog cancelled, the
+    // lesson missing, refused or broken): the player's messages go to standard error.
+    void NotOpened()
     {
         if (endTraced)
+            return;
+        QTextStream err(stderr);
+        if (startMessages.isEmpty())
+            err << "lessonkit play: no lesson could be opened\n";
+        for (const QString& m : startMessages)
+            err << "lessonkit play: " << m << "\n";
+        err.flush();
+        Finish(false, 2);
+    }
+
+    // The end of the trace is written once: by Finish, or by the watchdog when the
+    // player's thread is held past the time limit.
+    std::atomic<bool> endClaimed{false};
+    std::atomic<int> finishedStatus{-1};
+
+    void Finish(bool completed, int status)
+    {
+        if (endTraced || endClaimed.exchange(true))
             return;
         DiffShown();
         TakeVars();
@@ -265,6 +310,7 @@ public:
         endTraced = true;
         ended = true;
         exitStatus = status;
+        finishedStatus = status;
         StopEngineTimers();
         QCoreApplication::exit(status);
     }
@@ -510,6 +556,11 @@ public:
                                                   {QStringLiteral("text"), text},
                                                   {QStringLiteral("title"), title},
                                                   {QStringLiteral("answer"), answer}});
+            if (!s->started) {
+                QString flat = text;
+                flat.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+                s->startMessages << u'[' + title + QStringLiteral("] ") + flat;
+            }
         }
         return a;
     }
@@ -517,14 +568,32 @@ public:
 
 class PlayExit : public ProgramExit {
 public:
-    void exit(int) override
+    void exit(int code) override
     {
-        if (g_session)
-            g_session->Finish(g_session->engineEnding && !Settings().EndedNotCompleted, 0);
+        if (!g_session)
+            QCoreApplication::exit(code);
+        else if (code == ExitLessonNotOpened)
+            g_session->NotOpened();
         else
-            QCoreApplication::exit(0);
+            g_session->Finish(g_session->engineEnding && !Settings().EndedNotCompleted, 0);
     }
 };
+
+// The open-file dialog: a script cannot choose a file, so it is cancelled at once (traced
+// as a box answered "cancel"); the lesson then cannot be opened.
+QString CancelOpenFileDialog(const QString& startFolder)
+{
+    if (PlaySession* s = g_session) {
+        s->Trace(QStringLiteral("message"), {{QStringLiteral("no"), QJsonValue::Null},
+                                              {QStringLiteral("text"), QStringLiteral("Open lesson")},
+                                              {QStringLiteral("title"), startFolder},
+                                              {QStringLiteral("answer"), QStringLiteral("cancel")}});
+        s->startMessages << QStringLiteral("[Open lesson] no lesson given, and a script cannot choose one: "
+                                           "the open-file dialog (in ") +
+                                startFolder + QStringLiteral(") was cancelled");
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -636,6 +705,7 @@ int Play(int argc, char** argv)
                        {QStringLiteral("repeat"), repeat},
                        {QStringLiteral("score"), score}});
     };
+    Shell().chooseLessonFile = CancelOpenFileDialog;
     // The variables are read before the end empties their table.
     auto oldEnding = Shell().markEngineEnding;
     Shell().markEngineEnding = [&session, oldEnding] {
@@ -662,13 +732,32 @@ int Play(int argc, char** argv)
     Settings().CommandLine = o.haveArgs ? o.args : o.lesson;
     const QString clipboard = o.haveClipboard ? o.clipboard : QString();
 
-    QTimer wall;
-    wall.setSingleShot(true);
-    QObject::connect(&wall, &QTimer::timeout, [&session] {
-        if (!session.ended)
-            session.Finish(false, 3);
-    });
-    wall.start(o.timeoutSeconds * 1000);
+    // The time limit: the usual end on the player's thread (status 3); when that thread
+    // is held and the process still runs two seconds later, the end is written here and
+    // the process ends at once.
+    Watchdog watchdog;
+    watchdog.start(
+        std::chrono::seconds(o.timeoutSeconds), std::chrono::seconds(2),
+        [&session] {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&session] {
+                    if (!session.ended)
+                        session.Finish(false, 3);
+                },
+                Qt::QueuedConnection);
+        },
+        [&session] {
+            if (!session.endClaimed.exchange(true)) {
+                QJsonObject vars;
+                vars.insert(QStringLiteral("values"), QJsonObject());
+                QJsonObject end;
+                end.insert(QStringLiteral("completed"), false);
+                session.trace.writeFromOtherThread({{QStringLiteral("vars"), vars}, {QStringLiteral("end"), end}});
+            }
+            const int status = session.finishedStatus;
+            std::_Exit(status >= 0 ? status : 3);
+        });
 
     session.poll = new QTimer(&app);
     QObject::connect(session.poll, &QTimer::timeout, [&session] { session.AfterActivity(); });
@@ -681,6 +770,7 @@ int Play(int argc, char** argv)
         session.Kick();
     });
     int rc = app.exec();
+    watchdog.stop();
     if (session.ended)
         rc = session.exitStatus;
     RemoveLogListener(logHandle);

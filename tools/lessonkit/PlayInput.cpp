@@ -1,6 +1,7 @@
 // The script's mouse and key input, delivered to the lesson window's widgets as real
 // events: what a click or key does (ending a pause, leaving a loop, answering) is the
-// lesson window's own input handling.
+// lesson window's own input handling. A press moves the keyboard focus as a real one
+// does, so that `click @Field` then `type ...` types into that field.
 #include "PlayScript.h"
 
 #include <QApplication>
@@ -24,12 +25,46 @@ QWidget* WidgetAt(QWidget* window, QPoint p, QPoint& local)
     return w;
 }
 
+// A widget takes the focus on a click when it (and the widget it hands its focus to)
+// accepts focus by clicks.
+bool TakesClickFocus(QWidget* w)
+{
+    QWidget* f = w;
+    while (f->focusProxy())
+        f = f->focusProxy();
+    if ((w->focusPolicy() & Qt::ClickFocus) != Qt::ClickFocus)
+        return false;
+    return w == f || (f->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus;
+}
+
+// A press gives the focus as the window system's press does: to the widget under the
+// pointer, or the nearest enabled parent under it that takes click focus, stopping at
+// the window or at a widget that has the focus already.
+void GiveClickFocus(QWidget* w, QPoint local)
+{
+    while (w) {
+        if (w->isEnabled() && w->rect().contains(local) && TakesClickFocus(w)) {
+            w->setFocus(Qt::MouseFocusReason);
+            return;
+        }
+        if (w->isWindow())
+            return;
+        QWidget* f = w->focusProxy() ? w->focusProxy() : w;
+        if (f->hasFocus())
+            return;
+        local += w->pos();
+        w = w->parentWidget();
+    }
+}
+
 void SendMouse(QWidget* window, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
     QPoint local;
     QWidget* w = WidgetAt(window, p, local);
     if (!w)
         return;
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        GiveClickFocus(w, local);
     QMouseEvent e(type, QPointF(local), QPointF(window->mapToGlobal(p)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }

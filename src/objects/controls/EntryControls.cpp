@@ -47,13 +47,15 @@ private:
 
 QStyle* PasswordStyleFor(QChar c)
 {
-    // One style per character, kept for the run (styles are shared by the fields).
-    static std::map<char16_t, QStyle*> styles;
-    auto it = styles.find(c.unicode());
-    if (it != styles.end())
+    // One style per character, kept for the run (styles are shared by the fields). The
+    // map is never destroyed either: as a plain static it went before the end of the
+    // process and left its styles unreferenced (the leak checker's fuzz runs saw them).
+    static auto* styles = new std::map<char16_t, QStyle*>;
+    auto it = styles->find(c.unicode());
+    if (it != styles->end())
         return it->second;
     QStyle* s = new PasswordStyle(c);
-    styles.emplace(c.unicode(), s);
+    styles->emplace(c.unicode(), s);
     return s;
 }
 

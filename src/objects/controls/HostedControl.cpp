@@ -2,7 +2,9 @@
 
 #include "display/Units.h"
 #include "platform/SxError.h"
+#include "platform/TextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -211,7 +213,11 @@ QImage LoadPictureFile(const QString& path, QString* error)
             *error = why;
         return QImage();
     };
-    QImageReader reader(path);
+    QFile file;
+    QString why;
+    if (!OpenRegularFile(file, path, &why))
+        return fail(why);
+    QImageReader reader(&file);
     reader.setAllocationLimit(kPictureAllocationLimitMB);
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead())
@@ -235,7 +241,7 @@ void ImageControl::SetFileName(const QString& path)
         update();
         return;
     }
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFile(path))
         throw SxError(ErrFileNotFound);
     QString why;
     QImage image = LoadPictureFile(path, &why);

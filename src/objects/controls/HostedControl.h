@@ -122,7 +122,8 @@ constexpr int kPictureAllocationLimitMB = 256;
 constexpr int kPictureMaxSide = 20000;
 
 // Reads a picture file through Qt's image readers under the allocation limit. An
-// unreadable, oversized or hostile file gives a null image and `error` says why.
+// unreadable, oversized or hostile file, or anything but a regular file, gives a null
+// image and `error` says why.
 QImage LoadPictureFile(const QString& path, QString* error = nullptr);
 
 // FXImage: pictures, backgrounds, image buttons, drag-and-drop pieces.
