@@ -176,10 +176,9 @@ void ShowMenuTick(LessonObject& button)
                 return;
             main->ShowMenuTick();
             // A button on screen shows its frames again at once.
-            if (main->Visible()) {
-                main->LoadFrames(QStringLiteral("CheckForButtonID"));
-                main->PicturesLoaded = true;
-            }
+            // A tick picture that cannot be loaded leaves the frames to be loaded again.
+            if (main->Visible())
+                main->PicturesLoaded = main->LoadFrames(QStringLiteral("CheckForButtonID"));
         } else if (auto* image = dynamic_cast<ImageButtonClass*>(&button)) {
             image->ShowMenuTick();
             if (image->Visible())

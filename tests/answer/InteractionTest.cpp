@@ -361,7 +361,7 @@ TEST_F(AnswerTest, ConditionalInteractionObjectsFollowTheirConditions)
     Entity q{2, "Q1", 100, 5};
     const QStringList cond{"[STARTRESPONSE]", "FILTER=", "CONDITIONS=1",
                            CondLine("IF", "ATTEMPT", "0005", "=", "1"), "[ENDRESPONSE]"};
-    q.interaction = Concat({Button(4, "A", "Alpha"), Record("[IMAGEOBJECT]", 5, "OnSecond", cond)});
+    q.interaction = Concat({Button(4, "A", "Alpha"), Record("[IMAGEOBJECT]", 5, "OnSecond", QStringList{"FileName=PIC.PNG     PIC.PNG"} + cond)});
     q.responses = {{501, "ALL", {Else()}, "INTERACTION"}};
     Start(One("CONDINT", {q}));
     Values({{4, "Alpha"}});

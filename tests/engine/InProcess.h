@@ -66,7 +66,7 @@ protected:
     {
         const QString name = lesson.value("name").toString();
         const QString src = root + "src/" + name + ".json";
-        sxtest::WriteFile(src, QJsonDocument(lesson).toJson());
+        sxtest::WriteFile(src, QJsonDocument(enginetest::WithDefaultPicture(lesson, root + "src")).toJson());
         QByteArray err;
         EXPECT_EQ(sxtest::RunLessonkit({"build", src, root + "lessons/" + name}, nullptr, &err), 0) << err.constData();
         return root + "lessons/" + name + "/" + name + ".svx";

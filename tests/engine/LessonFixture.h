@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,9 +42,30 @@ inline QJsonArray Record(const QString& header, int id, const QString& name, con
     return a;
 }
 
+// A picture showing PIC.PNG, a small red picture that Build puts into every lesson
+// that names no files of its own.
 inline QJsonArray Image(int id, const QString& name = QStringLiteral("Pic"), const QStringList& more = {})
 {
-    return Record(QStringLiteral("[IMAGEOBJECT]"), id, name, more);
+    QStringList lines = more;
+    bool named = false;
+    for (const QString& l : more)
+        named = named || l.startsWith(QStringLiteral("FileName="));
+    if (!named)
+        lines.prepend(QStringLiteral("FileName=PIC.PNG     PIC.PNG"));
+    return Record(QStringLiteral("[IMAGEOBJECT]"), id, name, lines);
+}
+
+// Gives a lesson without files of its own the picture PIC.PNG (written under dir).
+inline QJsonObject WithDefaultPicture(QJsonObject lesson, const QString& dir)
+{
+    if (lesson.contains("files"))
+        return lesson;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QDir().mkpath(dir);
+    red.save(dir + "/pic.png");
+    lesson.insert("files", QJsonObject{{"PIC.PNG", "pic.png"}});
+    return lesson;
 }
 
 // A pause: type (how the learner may end it), seconds, mode (0 timed, 1 until ended, 2 synchronised).
@@ -164,7 +186,7 @@ protected:
     {
         const QString name = lesson.value("name").toString();
         const QString src = root + "src/" + name + ".json";
-        sxtest::WriteFile(src, QJsonDocument(lesson).toJson());
+        sxtest::WriteFile(src, QJsonDocument(WithDefaultPicture(lesson, root + "src")).toJson());
         QByteArray err;
         EXPECT_EQ(sxtest::RunLessonkit({"build", src, root + "lessons/" + name}, nullptr, &err), 0) << err.constData();
         return root + "lessons/" + name + "/" + name + ".svx";
