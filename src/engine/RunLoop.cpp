@@ -3,7 +3,6 @@
 #include "input/Input.h"
 
 #include "data/LessonStore.h"
-#include "data/ObjectRecords.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
@@ -16,6 +15,7 @@
 #include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/Navigation.h"
+#include "engine/ObjectListLoading.h"
 #include "engine/Options.h"
 #include "engine/RandomOptions.h"
 #include "objects/LessonObject.h"

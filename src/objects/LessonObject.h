@@ -6,6 +6,8 @@
 //
 // The fields below are public: the object list and the other subsystems read and write
 // them by name. Flags are 16-bit truth values (-1 on, 0 off).
+#include "data/ObjectRecords.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -32,31 +34,8 @@ enum ListCode : int16_t {
     FOREGROUND_LIST = 12,
 };
 
-// ObjectKind: the kind code an object holds in ActionType.
-enum ObjectKind : int16_t {
-    KindNone = -1, // NoClass placeholder
-    KindImage = 0,
-    KindBackground = 2,
-    KindSound = 3,
-    KindVideo = 4,
-    KindLabel = 6,
-    KindPause = 11,
-    KindDivider = 12,
-    KindMainButton = 15,
-    KindImageButton = 16,
-    KindTXText = 21,
-    KindDragDrop = 24,
-    KindCheckBox = 25,
-    KindFieldText = 29,
-    KindHotSpot = 32,
-    KindVisible = 34,
-    KindSpecial = 37,
-    KindMedia = 40,
-    KindVariable = 41,
-    KindRadioButton = 43,
-    KindIpix = 47,
-};
-
+// The kind codes an object holds in ActionType (ObjectKind) are those of the records'
+// kind headers (data/ObjectRecords.h).
 // Whether a kind shows something (none of sound, pause, divider, show/hide, special,
 // variable action).
 bool IsVisualKind(int kind);
