@@ -55,12 +55,7 @@ int ControlInt(const LessonObject& o, const char* name, int fallback = 0)
 // A control setting read as a truth value (true, -1, 1, "True").
 bool ControlTruth(const LessonObject& o, const char* name)
 {
-    if (!o.ActionControl)
-        return false;
-    const QVariant v = o.ActionControl->Prop(QString::fromLatin1(name));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    return TextToBool(v.toString(), false);
+    return o.ActionControl && ControlFlag(o.ActionControl->Prop(QString::fromLatin1(name)));
 }
 
 int Cycle(const LessonObject& o) { return ControlInt(o, "Cycle"); }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -168,15 +169,6 @@ protected:
     // Releases a control element (empty picture first for picture-bearing controls).
     static void ReleaseControl(QPointer<HostedControl>& control);
 
-    // Control-backed geometry (visual kinds): read rounds to the nearest twip.
-    int32_t ControlTop() const;
-    int32_t ControlLeft() const;
-    int32_t ControlHeight() const;
-    int32_t ControlWidth() const;
-    void SetControlTop(int32_t v);
-    void SetControlLeft(int32_t v);
-    void SetControlHeight(int32_t v);
-    void SetControlWidth(int32_t v);
     HostedControl& Control() const; // ActionControl or SxError(ErrObjectNotSet)
 
     // The common steps of Change for the position, size and file name; kinds add their
@@ -185,10 +177,16 @@ protected:
     struct ChangeProp {
         QString key;          // log key, e.g. "BInnerColor1="
         QString controlProp;  // control setting name
-        enum Type { Int32, Int16, Bool, Single } type = Int32;
+        enum Type { Int32, Int16, Bool, Single, Text } type = Int32;
     };
     virtual QVector<ChangeProp> ChangeProperties() const { return {}; }
     void ChangeCommon(LessonObject& change, bool markerAlways);
+    // One setting of a change: the change action's control (theirs) is compared with this
+    // object's (mine) as the setting's type says: 32- or 16-bit integers, flags as
+    // ControlFlag reads them, single-precision values, texts. When they differ, the old
+    // value is appended to `log` under the key (flags as "True"/"False") and the new one
+    // is copied into mine. True when they differed.
+    static bool ChangeSetting(HostedControl& mine, const HostedControl& theirs, const ChangeProp& p, QString& log);
 };
 
 // The placeholder a lookup of a missing key or position answers with.
@@ -222,6 +220,10 @@ float DefaultedSingle(const QString& ps, int column, int width, float fallback =
 // A record's boolean text ("True"/"False" or a number) as -1/0; SxError(ErrTypeMismatch)
 // when it is neither (an empty text included).
 int16_t RecordFlag(const QString& text);
+// A control setting read as a flag, the way the records' boolean texts read: a truth
+// value, "True"/"False" in any case, or a number (non-zero is on). Anything else, an
+// unset setting included, is off.
+bool ControlFlag(const QVariant& value);
 
 // The file-name field: 12 characters of short (8.3) name, the long name from character 13.
 // `lessonFolder` is where the short-name fallback looks (lessons not marked 32-bit).

@@ -1,23 +1,15 @@
 #pragma once
 // A main button (push button with caption and pictures). Record header "[MAINBUTTONOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class MainButtonClass : public LessonObject {
+class MainButtonClass : public ControlledObject {
 public:
     MainButtonClass();
     QString ClassName() const override { return QStringLiteral("MainButtonClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
@@ -86,10 +78,6 @@ public:
 protected:
     QVector<ChangeProp> ChangeProperties() const override;
 
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 };

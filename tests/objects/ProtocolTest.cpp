@@ -133,6 +133,62 @@ TEST_F(Protocol, GeometryIsWholeTwips)
     EXPECT_EQ(o->oWidth(), 3000);
 }
 
+TEST_F(Protocol, SizeWritesTheControlRefusesAreLoggedIgnoredOrPassedOnByKind)
+{
+    // Every kind shown through a control keeps its place and size there; a width the
+    // control refuses never stops the caller (some kinds log it), a refused height is
+    // ignored by some kinds and goes to the caller in the others.
+    struct Case {
+        int kind;
+        const char* widthLog; // nullptr: the refusal is ignored without a log line
+        bool heightIgnored;
+    } cases[] = {
+        {KindImage, "ImageClass.Property Let oWidth", true},
+        {KindBackground, nullptr, false},
+        {KindVideo, nullptr, false},
+        {KindLabel, nullptr, false},
+        {KindMainButton, nullptr, true},
+        {KindImageButton, nullptr, false},
+        {KindTXText, nullptr, false},
+        {KindDragDrop, nullptr, false},
+        {KindCheckBox, "CheckBoxClass.Property Let oWidth", false},
+        {KindFieldText, "FieldTextClass.Property Let oWidth", false},
+        {KindMedia, nullptr, false},
+        {KindRadioButton, nullptr, false},
+        {KindIpix, nullptr, true},
+    };
+    Settings().ErrorLogging = true;
+    for (const Case& c : cases) {
+        // Field text takes its control when it reads its record.
+        auto o = c.kind == KindFieldText ? ReadObject(c.kind, QStringLiteral("[FIELDTEXTOBJECT]"), Common(1, QStringLiteral("F")))
+                                         : CreateObjectOfKind(c.kind);
+        ASSERT_TRUE(o && o->ActionControl) << c.kind;
+        const std::string name = o->ClassName().toStdString();
+        o->oLeft(120);
+        o->oTop(240);
+        o->oWidth(360);
+        o->oHeight(480);
+        EXPECT_EQ(QRectF(o->ActionControl->Left(), o->ActionControl->Top(), o->ActionControl->Width(),
+                         o->ActionControl->Height()),
+                  QRectF(120, 240, 360, 480))
+            << name;
+        EXPECT_EQ(QRect(o->oLeft(), o->oTop(), o->oWidth(), o->oHeight()), QRect(120, 240, 360, 480)) << name;
+
+        LogRecorder log;
+        EXPECT_EQ(ErrorOf([&] { o->oWidth(-5); }), 0) << name;
+        if (c.widthLog) {
+            ASSERT_EQ(log.events.size(), 1) << name;
+            EXPECT_EQ(log.events[0].proc, QString::fromLatin1(c.widthLog));
+            EXPECT_EQ(log.events[0].number, ErrInvalidCall) << name;
+        } else {
+            EXPECT_TRUE(log.events.isEmpty()) << name;
+        }
+        EXPECT_EQ(ErrorOf([&] { o->oHeight(-5); }), c.heightIgnored ? 0 : int(ErrInvalidCall)) << name;
+        EXPECT_EQ(o->oWidth(), 360) << name;
+        EXPECT_EQ(o->oHeight(), 480) << name;
+    }
+}
+
 TEST_F(Protocol, ChangeLogsOldValuesAfterItsMarker)
 {
     auto original = ReadObject(KindImage, QStringLiteral("[IMAGEOBJECT]"), Common(10, QStringLiteral("Orig")));
