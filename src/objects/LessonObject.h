@@ -98,6 +98,22 @@ public:
     virtual void Restore();
     virtual QString value() const;
 
+    // ---- fields that several kinds carry, read without knowing the kind ----
+    // (Not members that lessons look up by name: a kind without the field answers
+    // neutrally.)
+    // ButtonType of main buttons, image buttons and hot spots (2 navigation, 3 menu
+    // option, anything else an answer); 0 for the other kinds.
+    virtual int16_t ButtonTypeOf() const { return 0; }
+    // OptionID of main buttons, image buttons and hot spots: the option a menu-option
+    // button opens; 0 for the other kinds.
+    virtual int32_t OptionIdOf() const { return 0; }
+    // Key1 and Key2 of main buttons, image buttons and hot spots, the keys that work them;
+    // false, and the two texts left as they are, for the other kinds.
+    virtual bool KeysOf(QString& key1, QString& key2) const { return false; }
+    // Caption of main buttons, check boxes and radio buttons as the record gives it
+    // (before substitution); empty for the other kinds.
+    virtual QString CaptionOf() const { return {}; }
+
     // ---- common fields ----
     QPointer<HostedControl> ActionControl;
     QPointer<HostedControl> ExtraControl;

@@ -17,6 +17,7 @@ public:
     void Update(bool UpdateFlag) override;
     void Change(LessonObject& ChangeObject) override;
     void Reset() override;
+    QString CaptionOf() const override { return Caption; }
     void Backup() override;
     void Restore() override;
 

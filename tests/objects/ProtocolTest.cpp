@@ -1,8 +1,14 @@
 // The object protocol: members a kind does not offer, creation and control indexes,
-// geometry in twips, change logs, teardown, event routing and picture loading.
+// geometry in twips, the fields several kinds share, change logs, teardown, event routing
+// and picture loading.
 #include "ObjectFixture.h"
 
+#include "objects/CheckBoxClass.h"
+#include "objects/HotSpotClass.h"
+#include "objects/ImageButtonClass.h"
 #include "objects/ImageClass.h"
+#include "objects/MainButtonClass.h"
+#include "objects/RadioButtonClass.h"
 #include "platform/SxError.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +28,10 @@ std::shared_ptr<LessonObject> ReadObject(int kind, const QString& header, const 
     o->Read_String(body);
     return o;
 }
+// Every kind code a record header stands for.
+constexpr int kAllKinds[] = {KindImage, KindBackground, KindSound, KindVideo, KindLabel, KindPause, KindDivider,
+                             KindMainButton, KindImageButton, KindTXText, KindDragDrop, KindCheckBox, KindFieldText,
+                             KindHotSpot, KindVisible, KindSpecial, KindMedia, KindVariable, KindRadioButton, KindIpix};
 int ErrorOf(const std::function<void()>& fn)
 {
     try {
@@ -35,10 +45,7 @@ int ErrorOf(const std::function<void()>& fn)
 
 TEST_F(Protocol, MembersAKindDoesNotOfferFailWithMemberNotFound)
 {
-    const int kinds[] = {KindImage, KindBackground, KindSound, KindVideo, KindLabel, KindPause, KindDivider,
-                         KindMainButton, KindImageButton, KindTXText, KindDragDrop, KindCheckBox, KindFieldText,
-                         KindHotSpot, KindVisible, KindSpecial, KindMedia, KindVariable, KindRadioButton, KindIpix};
-    for (int kind : kinds) {
+    for (int kind : kAllKinds) {
         auto o = CreateObjectOfKind(kind);
         ASSERT_TRUE(o) << kind;
         EXPECT_EQ(o->ActionType, kind);
@@ -186,6 +193,46 @@ TEST_F(Protocol, SizeWritesTheControlRefusesAreLoggedIgnoredOrPassedOnByKind)
         EXPECT_EQ(ErrorOf([&] { o->oHeight(-5); }), c.heightIgnored ? 0 : int(ErrInvalidCall)) << name;
         EXPECT_EQ(o->oWidth(), 360) << name;
         EXPECT_EQ(o->oHeight(), 480) << name;
+    }
+}
+
+TEST_F(Protocol, FieldsSeveralKindsShareAnswerNeutrallyForTheOthers)
+{
+    struct Want {
+        int16_t buttonType = 0;
+        int32_t optionId = 0;
+        bool keyed = false;
+        QString key1 = QStringLiteral("-"), key2 = QStringLiteral("-"); // "-": left as it was
+        QString caption;
+    };
+    for (int kind : kAllKinds) {
+        auto o = CreateObjectOfKind(kind);
+        ASSERT_TRUE(o) << kind;
+        Want want;
+        if (auto b = std::dynamic_pointer_cast<MainButtonClass>(o)) {
+            b->ButtonType = 3, b->OptionID = 42, b->Key1 = "A", b->Key2 = "B", b->Caption = "Go [X]";
+            want = {3, 42, true, "A", "B", "Go [X]"};
+        } else if (auto b = std::dynamic_pointer_cast<ImageButtonClass>(o)) {
+            b->ButtonType = 2, b->OptionID = 7, b->Key1 = "C";
+            want = {2, 7, true, "C", ""};
+        } else if (auto h = std::dynamic_pointer_cast<HotSpotClass>(o)) {
+            h->ButtonType = 3, h->OptionID = 9, h->Key2 = "D";
+            want = {3, 9, true, "", "D"};
+        } else if (auto c = std::dynamic_pointer_cast<CheckBoxClass>(o)) {
+            c->Caption = "Tick";
+            want.caption = "Tick";
+        } else if (auto r = std::dynamic_pointer_cast<RadioButtonClass>(o)) {
+            r->Caption = "Pick";
+            want.caption = "Pick";
+        }
+        const std::string name = o->ClassName().toStdString();
+        EXPECT_EQ(o->ButtonTypeOf(), want.buttonType) << name;
+        EXPECT_EQ(o->OptionIdOf(), want.optionId) << name;
+        QString k1 = QStringLiteral("-"), k2 = QStringLiteral("-");
+        EXPECT_EQ(o->KeysOf(k1, k2), want.keyed) << name;
+        EXPECT_EQ(k1, want.key1) << name;
+        EXPECT_EQ(k2, want.key2) << name;
+        EXPECT_EQ(o->CaptionOf(), want.caption) << name;
     }
 }
 
