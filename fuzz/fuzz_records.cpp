@@ -7,6 +7,7 @@
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
+#include "engine/ObjectListLoading.h"
 #include "objects/LessonObject.h"
 #include "objects/controls/ControlRegistry.h"
 #include "shell/PlayerSettings.h"

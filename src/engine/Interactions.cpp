@@ -19,7 +19,6 @@
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
 #include "objects/ObjectHooks.h"
-#include "objects/RadioButtonClass.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -55,12 +54,7 @@ int ControlInt(const LessonObject& o, const char* name, int fallback = 0)
 // A control setting read as a truth value (true, -1, 1, "True").
 bool ControlTruth(const LessonObject& o, const char* name)
 {
-    if (!o.ActionControl)
-        return false;
-    const QVariant v = o.ActionControl->Prop(QString::fromLatin1(name));
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    return TextToBool(v.toString(), false);
+    return o.ActionControl && ControlFlag(o.ActionControl->Prop(QString::fromLatin1(name)));
 }
 
 int Cycle(const LessonObject& o) { return ControlInt(o, "Cycle"); }
@@ -84,28 +78,6 @@ bool NoPicture(const LessonObject& o)
         return true;
     const QString t = v.toString();
     return t.isEmpty() || t == u"0";
-}
-
-int16_t ButtonTypeOf(const LessonObject& o)
-{
-    if (auto b = dynamic_cast<const MainButtonClass*>(&o))
-        return b->ButtonType;
-    if (auto b = dynamic_cast<const ImageButtonClass*>(&o))
-        return b->ButtonType;
-    if (auto b = dynamic_cast<const HotSpotClass*>(&o))
-        return b->ButtonType;
-    return 0;
-}
-
-int32_t OptionIdOf(const LessonObject& o)
-{
-    if (auto b = dynamic_cast<const MainButtonClass*>(&o))
-        return b->OptionID;
-    if (auto b = dynamic_cast<const ImageButtonClass*>(&o))
-        return b->OptionID;
-    if (auto b = dynamic_cast<const HotSpotClass*>(&o))
-        return b->OptionID;
-    return 0;
 }
 
 // The object's `value`: the field's text for a field, the stored value otherwise.
@@ -289,10 +261,10 @@ void Handle_User_Interaction(const QString& objectKey, int16_t kind, const QStri
         SetVarText(VarSELECTEDVALUE, v);
         SetVarText(VarSELECTEDNAME, o->ActionName);
         SetVarText(VarANSWER, v);
-        switch (ButtonTypeOf(*o)) {
+        switch (o->ButtonTypeOf()) {
         case 2: Navigate(v); return;
         case 3: {
-            const int32_t optionId = OptionIdOf(*o);
+            const int32_t optionId = o->OptionIdOf();
             if (OptionList().IsInList(optionId)) {
                 const OptionPtr opt = OptionList().itemById(optionId);
                 if (!opt->AllowRepeat && opt->Completed) {
@@ -414,13 +386,7 @@ void CheckConditionalInteractions()
                 }
                 if (!o->ActionControl)
                     continue;
-                QString caption;
-                if (auto b = dynamic_cast<MainButtonClass*>(o.get()))
-                    caption = b->Caption;
-                else if (auto c = dynamic_cast<CheckBoxClass*>(o.get()))
-                    caption = c->Caption;
-                else if (auto r = dynamic_cast<RadioButtonClass*>(o.get()))
-                    caption = r->Caption;
+                const QString caption = o->CaptionOf();
                 if (caption.contains(u'['))
                     o->ActionControl->SetProp(QStringLiteral("Caption"), SubstituteVariables(caption, o->ID));
                 if (o->ActionType == KindFieldText) {

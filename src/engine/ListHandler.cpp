@@ -13,6 +13,7 @@
 #include "engine/FlowControl.h"
 #include "engine/Interactions.h"
 #include "engine/Navigation.h"
+#include "engine/ObjectListLoading.h"
 #include "engine/Options.h"
 #include "engine/Responses.h"
 #include "engine/RunLoop.h"

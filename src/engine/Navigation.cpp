@@ -10,7 +10,6 @@
 #include "engine/Options.h"
 #include "engine/Responses.h"
 #include "engine/RunLoop.h"
-#include "objects/HotSpotClass.h"
 #include "objects/ImageButtonClass.h"
 #include "objects/LessonObject.h"
 #include "objects/MainButtonClass.h"
@@ -28,18 +27,6 @@
 namespace sx {
 
 namespace {
-
-// The ButtonType of a main button, image button or hot spot; 0 for any other kind.
-int16_t ButtonTypeOf(const LessonObject& o)
-{
-    if (const auto* b = dynamic_cast<const MainButtonClass*>(&o))
-        return b->ButtonType;
-    if (const auto* b = dynamic_cast<const ImageButtonClass*>(&o))
-        return b->ButtonType;
-    if (const auto* h = dynamic_cast<const HotSpotClass*>(&o))
-        return h->ButtonType;
-    return 0;
-}
 
 // A navigation value that is a whole step code above 0 (fractions round half to even);
 // 0 when the value is no number, not above 0 or too large for a step code.
@@ -128,7 +115,7 @@ void Hide_Navigation_Buttons(bool includeMenuButtons)
             const ObjectPtr o = ObjectList().item(p);
             if (o->ActionType != KindMainButton && o->ActionType != KindImageButton && o->ActionType != KindHotSpot)
                 continue;
-            if (ButtonTypeOf(*o) != 2)
+            if (o->ButtonTypeOf() != 2)
                 continue;
             const QString v = o->Value.toUpper();
             bool hide = v == u"NEXT" || v == u"PREVIOUS" || v == u"BACK";

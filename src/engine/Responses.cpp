@@ -9,6 +9,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/Interactions.h"
+#include "engine/ObjectListLoading.h"
 #include "engine/RunLoop.h"
 #include "engine/Scoring.h"
 #include "objects/ObjectHooks.h"

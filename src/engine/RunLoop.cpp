@@ -1,7 +1,6 @@
 #include "engine/RunLoop.h"
 
 #include "data/LessonStore.h"
-#include "data/ObjectRecords.h"
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "display/ChangeActions.h"
@@ -16,6 +15,7 @@
 #include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/Navigation.h"
+#include "engine/ObjectListLoading.h"
 #include "engine/Options.h"
 #include "engine/RandomOptions.h"
 #include "engine/Responses.h"

@@ -18,9 +18,6 @@
 #include "input/KeyNames.h"
 #include "input/Mouse.h"
 #include "objects/ButtonEvents.h"
-#include "objects/HotSpotClass.h"
-#include "objects/ImageButtonClass.h"
-#include "objects/MainButtonClass.h"
 #include "objects/PauseClass.h"
 #include "objects/PendingFeatures.h"
 #include "objects/controls/HostedControl.h"
@@ -42,38 +39,6 @@ namespace {
 
 QPointer<QProcess> g_editor;
 qint64 g_editorPid = 0;
-
-// The keys an object answers to, and its navigation fields.
-bool KeysOf(LessonObject& o, QString& k1, QString& k2)
-{
-    if (auto* b = dynamic_cast<MainButtonClass*>(&o)) {
-        k1 = b->Key1;
-        k2 = b->Key2;
-        return true;
-    }
-    if (auto* b = dynamic_cast<ImageButtonClass*>(&o)) {
-        k1 = b->Key1;
-        k2 = b->Key2;
-        return true;
-    }
-    if (auto* h = dynamic_cast<HotSpotClass*>(&o)) {
-        k1 = h->Key1;
-        k2 = h->Key2;
-        return true;
-    }
-    return false;
-}
-
-int ButtonTypeOf(LessonObject& o)
-{
-    if (auto* b = dynamic_cast<MainButtonClass*>(&o))
-        return b->ButtonType;
-    if (auto* b = dynamic_cast<ImageButtonClass*>(&o))
-        return b->ButtonType;
-    if (auto* h = dynamic_cast<HotSpotClass*>(&o))
-        return h->ButtonType;
-    return 0;
-}
 
 int CancelTypeOf(const LessonObject& o)
 {
@@ -196,7 +161,7 @@ KeyedObject FindKeyedObject(const QString& keyString)
                 if (!o->HasKey)
                     continue;
                 QString k1, k2;
-                if (!KeysOf(*o, k1, k2))
+                if (!o->KeysOf(k1, k2))
                     continue;
                 if (keyString != k1 && keyString != k2)
                     continue;
@@ -365,7 +330,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                     if (cut) {
                         en.EngineBusy = true;
                         EventTimer().SetEnabled(false);
-                        if (ButtonTypeOf(*keyed) == 2 && keyed->Value.toUpper() != u"NEXT")
+                        if (keyed->ButtonTypeOf() == 2 && keyed->Value.toUpper() != u"NEXT")
                             Interaction(kf.id, KindMainButton);
                         else
                             MoveOn();

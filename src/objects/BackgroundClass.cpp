@@ -16,7 +16,7 @@
 
 namespace sx {
 
-BackgroundClass::BackgroundClass() : LessonObject(KindBackground)
+BackgroundClass::BackgroundClass() : ControlledObject(KindBackground)
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -30,22 +30,6 @@ QStringList BackgroundClass::Members() const
 void BackgroundClass::Create()
 {
     LoadControl(QStringLiteral("FXImage"));
-}
-
-int32_t BackgroundClass::oTop() const { return ControlTop(); }
-void BackgroundClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t BackgroundClass::oLeft() const { return ControlLeft(); }
-void BackgroundClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t BackgroundClass::oHeight() const { return ControlHeight(); }
-void BackgroundClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t BackgroundClass::oWidth() const { return ControlWidth(); }
-void BackgroundClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void BackgroundClass::Read_String(QString& actionstr)

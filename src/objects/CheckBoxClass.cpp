@@ -16,7 +16,7 @@
 
 namespace sx {
 
-CheckBoxClass::CheckBoxClass() : LessonObject(KindCheckBox)
+CheckBoxClass::CheckBoxClass() : ControlledObject(KindCheckBox, {.logWidthFailure = true})
 {
     IsDisplayable = -1;
     WaitUntilComplete = -1;
@@ -33,22 +33,6 @@ QStringList CheckBoxClass::Members() const
 void CheckBoxClass::Create()
 {
     LoadControl(QStringLiteral("CheckBox"));
-}
-
-int32_t CheckBoxClass::oTop() const { return ControlTop(); }
-void CheckBoxClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t CheckBoxClass::oLeft() const { return ControlLeft(); }
-void CheckBoxClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t CheckBoxClass::oHeight() const { return ControlHeight(); }
-void CheckBoxClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t CheckBoxClass::oWidth() const { return ControlWidth(); }
-void CheckBoxClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("CheckBoxClass.Property Let oWidth"), e);
-    }
 }
 
 void ReadBoxColumns(const QString& ps, HostedControl& c, int16_t& waitUntilComplete, bool& generateResponse)

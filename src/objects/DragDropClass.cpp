@@ -9,7 +9,7 @@
 
 namespace sx {
 
-DragDropClass::DragDropClass() : LessonObject(KindDragDrop)
+DragDropClass::DragDropClass() : ControlledObject(KindDragDrop)
 {
     HasFeedback = -1;
     HasKey = 0;
@@ -23,22 +23,6 @@ QStringList DragDropClass::Members() const
 void DragDropClass::Create()
 {
     LoadControl(QStringLiteral("DragDrop"));
-}
-
-int32_t DragDropClass::oTop() const { return ControlTop(); }
-void DragDropClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t DragDropClass::oLeft() const { return ControlLeft(); }
-void DragDropClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t DragDropClass::oHeight() const { return ControlHeight(); }
-void DragDropClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t DragDropClass::oWidth() const { return ControlWidth(); }
-void DragDropClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void DragDropClass::Read_String(QString& actionstr)

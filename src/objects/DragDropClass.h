@@ -1,33 +1,21 @@
 #pragma once
 // A drag-and-drop piece. Record header "[DRAGDROPOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class DragDropClass : public LessonObject {
+class DragDropClass : public ControlledObject {
 public:
     DragDropClass();
     QString ClassName() const override { return QStringLiteral("DragDropClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
     void Visible(bool ImVisible) override;
     void Update(bool UpdateFlag) override;
     void Reset() override;
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 

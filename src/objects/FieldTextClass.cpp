@@ -26,7 +26,7 @@ void Yield() { Services::events().processEvents(); }
 
 } // namespace
 
-FieldTextClass::FieldTextClass() : LessonObject(KindFieldText)
+FieldTextClass::FieldTextClass() : ControlledObject(KindFieldText, {.logWidthFailure = true})
 {
     IsDisplayable = -1;
     HasFeedback = 0;
@@ -37,22 +37,6 @@ FieldTextClass::FieldTextClass() : LessonObject(KindFieldText)
 QStringList FieldTextClass::Members() const
 {
     return {QStringLiteral("oTop"), QStringLiteral("oLeft"), QStringLiteral("oHeight"), QStringLiteral("oWidth"), QStringLiteral("Backup"), QStringLiteral("Restore"), QStringLiteral("Reset"), QStringLiteral("Read_String"), QStringLiteral("Activate"), QStringLiteral("Visible"), QStringLiteral("Update"), QStringLiteral("value")};
-}
-
-int32_t FieldTextClass::oTop() const { return ControlTop(); }
-void FieldTextClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t FieldTextClass::oLeft() const { return ControlLeft(); }
-void FieldTextClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t FieldTextClass::oHeight() const { return ControlHeight(); }
-void FieldTextClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t FieldTextClass::oWidth() const { return ControlWidth(); }
-void FieldTextClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("FieldTextClass.Property Let oWidth"), e);
-    }
 }
 
 bool FieldTextClass::Masked() const

@@ -23,6 +23,9 @@ public:
     void Visible(bool ImVisible) override;
     void Update(bool UpdateFlag) override;
     void Reset() override;
+    int16_t ButtonTypeOf() const override { return ButtonType; }
+    int32_t OptionIdOf() const override { return OptionID; }
+    bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
     void Backup() override;
     void Restore() override;
 

@@ -13,7 +13,7 @@
 
 namespace sx {
 
-ImageButtonClass::ImageButtonClass() : LessonObject(KindImageButton)
+ImageButtonClass::ImageButtonClass() : ControlledObject(KindImageButton)
 {
     HasFeedback = -1;
     HasKey = -1;
@@ -35,22 +35,6 @@ void ImageButtonClass::Create()
                              if (control)
                                  RouteButtonEvent(*control, e);
                          });
-}
-
-int32_t ImageButtonClass::oTop() const { return ControlTop(); }
-void ImageButtonClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t ImageButtonClass::oLeft() const { return ControlLeft(); }
-void ImageButtonClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t ImageButtonClass::oHeight() const { return ControlHeight(); }
-void ImageButtonClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t ImageButtonClass::oWidth() const { return ControlWidth(); }
-void ImageButtonClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void ImageButtonClass::Read_String(QString& actionstr)

@@ -1,29 +1,24 @@
 #pragma once
 // A button drawn as a picture. Record header "[IMAGEBUTTONOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class ImageButtonClass : public LessonObject {
+class ImageButtonClass : public ControlledObject {
 public:
     ImageButtonClass();
     QString ClassName() const override { return QStringLiteral("ImageButtonClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
     void Visible(bool ImVisible) override;
     void Update(bool UpdateFlag) override;
     void Reset() override;
+    int16_t ButtonTypeOf() const override { return ButtonType; }
+    int32_t OptionIdOf() const override { return OptionID; }
+    bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
     void Backup() override;
     void Restore() override;
     // Offered for the lesson editor's tools; the player does not call it and it does
@@ -55,10 +50,6 @@ public:
     // The normal picture is LessonObject::TemporaryFileName; the answer value is
     // LessonObject::Value (upper-cased for navigation buttons).
 
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 };

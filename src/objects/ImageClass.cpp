@@ -17,7 +17,7 @@
 
 namespace sx {
 
-ImageClass::ImageClass() : LessonObject(KindImage)
+ImageClass::ImageClass() : ControlledObject(KindImage, {.logWidthFailure = true, .ignoreHeightFailure = true})
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -31,29 +31,6 @@ QStringList ImageClass::Members() const
 void ImageClass::Create()
 {
     LoadControl(QStringLiteral("FXImage"));
-}
-
-int32_t ImageClass::oTop() const { return ControlTop(); }
-void ImageClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t ImageClass::oLeft() const { return ControlLeft(); }
-void ImageClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t ImageClass::oHeight() const { return ControlHeight(); }
-void ImageClass::oHeight(int32_t value)
-{
-    try {
-        SetControlHeight(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
-}
-int32_t ImageClass::oWidth() const { return ControlWidth(); }
-void ImageClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("ImageClass.Property Let oWidth"), e);
-    }
 }
 
 bool HasPropertyString(const QString& body)
@@ -239,32 +216,8 @@ void ImageClass::Change(LessonObject& ChangeObject)
     HostedControl& theirs = *C.ActionControl;
     const bool wasVisible = mine.IsShown();
 
-    auto compare = [&](const ChangeProp& p) {
-        const QVariant oldV = mine.Prop(p.controlProp);
-        const QVariant newV = theirs.Prop(p.controlProp);
-        bool differ = false;
-        QString oldText;
-        switch (p.type) {
-        case ChangeProp::Bool:
-            differ = oldV.toBool() != newV.toBool();
-            oldText = BoolText(oldV.toBool());
-            break;
-        case ChangeProp::Int16:
-            differ = int16_t(oldV.toInt()) != int16_t(newV.toInt());
-            oldText = QString::number(int16_t(oldV.toInt()));
-            break;
-        default:
-            differ = oldV.toLongLong() != newV.toLongLong();
-            oldText = QString::number(oldV.toLongLong());
-            break;
-        }
-        if (differ) {
-            AppendChangeEntry(ChangedProperties, p.key, oldText);
-            mine.SetProp(p.controlProp, newV);
-        }
-    };
     for (const ChangeProp& p : ChangeProperties())
-        compare(p);
+        ChangeSetting(mine, theirs, p, ChangedProperties);
 
     // Size at once; the place by difference after all are compared.
     auto releaseFreeze = [] {
@@ -299,7 +252,8 @@ void ImageClass::Change(LessonObject& ChangeObject)
         SizePositionChange = -1;
     }
     for (const TailProp& t : kImageTail)
-        compare({QLatin1String(t.key), QLatin1String(t.prop), t.sixteen ? ChangeProp::Int16 : ChangeProp::Int32});
+        ChangeSetting(mine, theirs, {QLatin1String(t.key), QLatin1String(t.prop), t.sixteen ? ChangeProp::Int16 : ChangeProp::Int32},
+                      ChangedProperties);
 
     if (C.PictureName != PictureName) {
         AppendChangeEntry(ChangedProperties, QStringLiteral("FileName="), PictureName);

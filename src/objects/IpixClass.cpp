@@ -9,7 +9,7 @@
 
 namespace sx {
 
-IpixClass::IpixClass() : LessonObject(KindIpix)
+IpixClass::IpixClass() : ControlledObject(KindIpix, {.ignoreHeightFailure = true})
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -23,29 +23,6 @@ QStringList IpixClass::Members() const
 void IpixClass::Create()
 {
     LoadControl(QStringLiteral("Ipix"));
-}
-
-int32_t IpixClass::oTop() const { return ControlTop(); }
-void IpixClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t IpixClass::oLeft() const { return ControlLeft(); }
-void IpixClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t IpixClass::oHeight() const { return ControlHeight(); }
-void IpixClass::oHeight(int32_t value)
-{
-    try {
-        SetControlHeight(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
-}
-int32_t IpixClass::oWidth() const { return ControlWidth(); }
-void IpixClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void IpixClass::Read_String(QString& actionstr)

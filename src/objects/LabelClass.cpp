@@ -16,7 +16,7 @@
 
 namespace sx {
 
-LabelClass::LabelClass() : LessonObject(KindLabel)
+LabelClass::LabelClass() : ControlledObject(KindLabel)
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -34,22 +34,6 @@ void LabelClass::Create()
     LoadControl(QStringLiteral("FXShape"));
     if (ActionControl)
         ActionControl->SetEnabledControl(false);
-}
-
-int32_t LabelClass::oTop() const { return ControlTop(); }
-void LabelClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t LabelClass::oLeft() const { return ControlLeft(); }
-void LabelClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t LabelClass::oHeight() const { return ControlHeight(); }
-void LabelClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t LabelClass::oWidth() const { return ControlWidth(); }
-void LabelClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void LabelClass::Read_String(QString& actionstr)

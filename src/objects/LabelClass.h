@@ -1,25 +1,17 @@
 #pragma once
 // A label: text with a fill, outline and effects. Record header "[LABELOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx { class HostedControl; }
 
 namespace sx {
 
-class LabelClass : public LessonObject {
+class LabelClass : public ControlledObject {
 public:
     LabelClass();
     QString ClassName() const override { return QStringLiteral("LabelClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
@@ -28,10 +20,6 @@ public:
     void Change(LessonObject& ChangeObject) override;
     void Backup() override;
     void Restore() override;
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 

@@ -143,16 +143,49 @@ HostedControl& LessonObject::Control() const
     return *ActionControl;
 }
 
-int32_t LessonObject::ControlTop() const { return CLng(Control().Top()); }
-int32_t LessonObject::ControlLeft() const { return CLng(Control().Left()); }
-int32_t LessonObject::ControlHeight() const { return CLng(Control().Height()); }
-int32_t LessonObject::ControlWidth() const { return CLng(Control().Width()); }
-void LessonObject::SetControlTop(int32_t v) { Control().SetTop(float(v)); }
-void LessonObject::SetControlLeft(int32_t v) { Control().SetLeft(float(v)); }
-void LessonObject::SetControlHeight(int32_t v) { Control().SetHeight(float(v)); }
-void LessonObject::SetControlWidth(int32_t v) { Control().SetWidth(float(v)); }
-
 int16_t RecordFlag(const QString& text) { return TruthValue(CBool(text.trimmed())); }
+
+bool ControlFlag(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    return TextToBool(value.toString(), false);
+}
+
+bool LessonObject::ChangeSetting(HostedControl& mine, const HostedControl& theirs, const ChangeProp& p, QString& log)
+{
+    const QVariant oldV = mine.Prop(p.controlProp);
+    const QVariant newV = theirs.Prop(p.controlProp);
+    QString oldText;
+    bool differ = false;
+    switch (p.type) {
+    case ChangeProp::Bool:
+        differ = ControlFlag(oldV) != ControlFlag(newV);
+        oldText = BoolText(ControlFlag(oldV));
+        break;
+    case ChangeProp::Single:
+        differ = oldV.toFloat() != newV.toFloat();
+        oldText = NumberText(oldV.toFloat(), 7);
+        break;
+    case ChangeProp::Int16:
+        differ = int16_t(oldV.toInt()) != int16_t(newV.toInt());
+        oldText = QString::number(int16_t(oldV.toInt()));
+        break;
+    case ChangeProp::Int32:
+        differ = oldV.toLongLong() != newV.toLongLong();
+        oldText = QString::number(oldV.toLongLong());
+        break;
+    case ChangeProp::Text:
+        differ = oldV.toString() != newV.toString();
+        oldText = oldV.toString();
+        break;
+    }
+    if (differ) {
+        AppendChangeEntry(log, p.key, oldText);
+        mine.SetProp(p.controlProp, newV);
+    }
+    return differ;
+}
 
 void LessonObject::ReadCommon(const QString& body, const CommonKeys& keys)
 {
@@ -196,34 +229,8 @@ void LessonObject::ChangeCommon(LessonObject& change, bool markerAlways)
     bool sizePos = false;
 
     // The kind's own settings, in its table's order.
-    for (const ChangeProp& p : ChangeProperties()) {
-        const QVariant oldV = mine.Prop(p.controlProp);
-        const QVariant newV = theirs.Prop(p.controlProp);
-        QString oldText;
-        bool differ = false;
-        switch (p.type) {
-        case ChangeProp::Bool:
-            differ = oldV.toBool() != newV.toBool();
-            oldText = BoolText(oldV.toBool());
-            break;
-        case ChangeProp::Single:
-            differ = oldV.toFloat() != newV.toFloat();
-            oldText = NumberText(oldV.toFloat(), 7);
-            break;
-        case ChangeProp::Int16:
-            differ = int16_t(oldV.toInt()) != int16_t(newV.toInt());
-            oldText = QString::number(int16_t(oldV.toInt()));
-            break;
-        case ChangeProp::Int32:
-            differ = oldV.toLongLong() != newV.toLongLong();
-            oldText = QString::number(oldV.toLongLong());
-            break;
-        }
-        if (differ) {
-            AppendChangeEntry(entries, p.key, oldText);
-            mine.SetProp(p.controlProp, newV);
-        }
-    }
+    for (const ChangeProp& p : ChangeProperties())
+        ChangeSetting(mine, theirs, p, entries);
 
     // Position and size, compared as single-precision values.
     const float oldLeft = mine.Left(), oldTop = mine.Top();

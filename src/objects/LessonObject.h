@@ -6,10 +6,13 @@
 //
 // The fields below are public: the object list and the other subsystems read and write
 // them by name. Flags are 16-bit truth values (-1 on, 0 off).
+#include "data/ObjectRecords.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <cstdint>
 #include <memory>
@@ -32,31 +35,8 @@ enum ListCode : int16_t {
     FOREGROUND_LIST = 12,
 };
 
-// ObjectKind: the kind code an object holds in ActionType.
-enum ObjectKind : int16_t {
-    KindNone = -1, // NoClass placeholder
-    KindImage = 0,
-    KindBackground = 2,
-    KindSound = 3,
-    KindVideo = 4,
-    KindLabel = 6,
-    KindPause = 11,
-    KindDivider = 12,
-    KindMainButton = 15,
-    KindImageButton = 16,
-    KindTXText = 21,
-    KindDragDrop = 24,
-    KindCheckBox = 25,
-    KindFieldText = 29,
-    KindHotSpot = 32,
-    KindVisible = 34,
-    KindSpecial = 37,
-    KindMedia = 40,
-    KindVariable = 41,
-    KindRadioButton = 43,
-    KindIpix = 47,
-};
-
+// The kind codes an object holds in ActionType (ObjectKind) are those of the records'
+// kind headers (data/ObjectRecords.h).
 // Whether a kind shows something (none of sound, pause, divider, show/hide, special,
 // variable action).
 bool IsVisualKind(int kind);
@@ -117,6 +97,22 @@ public:
     virtual void Backup();
     virtual void Restore();
     virtual QString value() const;
+
+    // ---- fields that several kinds carry, read without knowing the kind ----
+    // (Not members that lessons look up by name: a kind without the field answers
+    // neutrally.)
+    // ButtonType of main buttons, image buttons and hot spots (2 navigation, 3 menu
+    // option, anything else an answer); 0 for the other kinds.
+    virtual int16_t ButtonTypeOf() const { return 0; }
+    // OptionID of main buttons, image buttons and hot spots: the option a menu-option
+    // button opens; 0 for the other kinds.
+    virtual int32_t OptionIdOf() const { return 0; }
+    // Key1 and Key2 of main buttons, image buttons and hot spots, the keys that work them;
+    // false, and the two texts left as they are, for the other kinds.
+    virtual bool KeysOf(QString& key1, QString& key2) const { return false; }
+    // Caption of main buttons, check boxes and radio buttons as the record gives it
+    // (before substitution); empty for the other kinds.
+    virtual QString CaptionOf() const { return {}; }
 
     // ---- common fields ----
     QPointer<HostedControl> ActionControl;
@@ -189,15 +185,6 @@ protected:
     // Releases a control element (empty picture first for picture-bearing controls).
     static void ReleaseControl(QPointer<HostedControl>& control);
 
-    // Control-backed geometry (visual kinds): read rounds to the nearest twip.
-    int32_t ControlTop() const;
-    int32_t ControlLeft() const;
-    int32_t ControlHeight() const;
-    int32_t ControlWidth() const;
-    void SetControlTop(int32_t v);
-    void SetControlLeft(int32_t v);
-    void SetControlHeight(int32_t v);
-    void SetControlWidth(int32_t v);
     HostedControl& Control() const; // ActionControl or SxError(ErrObjectNotSet)
 
     // The common steps of Change for the position, size and file name; kinds add their
@@ -206,10 +193,16 @@ protected:
     struct ChangeProp {
         QString key;          // log key, e.g. "BInnerColor1="
         QString controlProp;  // control setting name
-        enum Type { Int32, Int16, Bool, Single } type = Int32;
+        enum Type { Int32, Int16, Bool, Single, Text } type = Int32;
     };
     virtual QVector<ChangeProp> ChangeProperties() const { return {}; }
     void ChangeCommon(LessonObject& change, bool markerAlways);
+    // One setting of a change: the change action's control (theirs) is compared with this
+    // object's (mine) as the setting's type says: 32- or 16-bit integers, flags as
+    // ControlFlag reads them, single-precision values, texts. When they differ, the old
+    // value is appended to `log` under the key (flags as "True"/"False") and the new one
+    // is copied into mine. True when they differed.
+    static bool ChangeSetting(HostedControl& mine, const HostedControl& theirs, const ChangeProp& p, QString& log);
 };
 
 // The placeholder a lookup of a missing key or position answers with.
@@ -243,6 +236,10 @@ float DefaultedSingle(const QString& ps, int column, int width, float fallback =
 // A record's boolean text ("True"/"False" or a number) as -1/0; SxError(ErrTypeMismatch)
 // when it is neither (an empty text included).
 int16_t RecordFlag(const QString& text);
+// A control setting read as a flag, the way the records' boolean texts read: a truth
+// value, "True"/"False" in any case, or a number (non-zero is on). Anything else, an
+// unset setting included, is off.
+bool ControlFlag(const QVariant& value);
 
 // The file-name field: 12 characters of short (8.3) name, the long name from character 13.
 // `lessonFolder` is where the short-name fallback looks (lessons not marked 32-bit).

@@ -28,7 +28,7 @@ constexpr int kMaxFrameCount = 256;
 const QString kBlankCaption = QStringLiteral("[BLANKCAPTION]");
 } // namespace
 
-MainButtonClass::MainButtonClass() : LessonObject(KindMainButton)
+MainButtonClass::MainButtonClass() : ControlledObject(KindMainButton, {.ignoreHeightFailure = true})
 {
     HasFeedback = -1;
     HasKey = -1;
@@ -50,29 +50,6 @@ void MainButtonClass::Create()
                              if (control)
                                  RouteButtonEvent(*control, e);
                          });
-}
-
-int32_t MainButtonClass::oTop() const { return ControlTop(); }
-void MainButtonClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t MainButtonClass::oLeft() const { return ControlLeft(); }
-void MainButtonClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t MainButtonClass::oHeight() const { return ControlHeight(); }
-void MainButtonClass::oHeight(int32_t value)
-{
-    try {
-        SetControlHeight(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
-}
-int32_t MainButtonClass::oWidth() const { return ControlWidth(); }
-void MainButtonClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 // ---- the picture list ----
@@ -328,8 +305,8 @@ QVector<LessonObject::ChangeProp> MainButtonClass::ChangeProperties() const
         {QStringLiteral("Font.Size="), QStringLiteral("FontSize"), P::Single},
         {QStringLiteral("FontStrikethru="), QStringLiteral("FontStrikethru"), P::Bool},
         {QStringLiteral("Font.Underline="), QStringLiteral("FontUnderline"), P::Bool},
-        {QStringLiteral("Font.Name="), QStringLiteral("FontName"), P::Int32}, // compared as text below
-        {QStringLiteral("PictDrawMode="), QStringLiteral("PictDrawMode"), P::Int16},
+        {QStringLiteral("Font.Name="), QStringLiteral("FontName"), P::Text},
+        {QStringLiteral("PictDrawMode="), QStringLiteral("PictDrawMode"), P::Int16}, // the object's field
         {QStringLiteral("BackColor="), QStringLiteral("BackColor"), P::Int32},
         {QStringLiteral("TextPosition="), QStringLiteral("TextPosition"), P::Int16},
         {QStringLiteral("TextXpos="), QStringLiteral("TextXpos"), P::Int16},
@@ -426,48 +403,17 @@ void MainButtonClass::Change(LessonObject& ChangeObject)
     // Control settings.
     bool animation = false;
     for (const ChangeProp& p : ChangeProperties()) {
-        const QVariant oldV = mine.Prop(p.controlProp);
-        const QVariant newV = theirs.Prop(p.controlProp);
-        bool differ = false;
-        QString oldText;
-        if (p.controlProp == u"FontName") {
-            differ = oldV.toString() != newV.toString();
-            oldText = oldV.toString();
-        } else if (p.controlProp == u"PictDrawMode") {
-            differ = PictDrawMode != C->PictDrawMode;
-            oldText = QString::number(PictDrawMode);
-            if (differ) {
-                AppendChangeEntry(log, p.key, oldText);
+        if (p.controlProp == u"PictDrawMode") {
+            // Held by the object and written into the control.
+            if (PictDrawMode != C->PictDrawMode) {
+                AppendChangeEntry(log, p.key, QString::number(PictDrawMode));
                 PictDrawMode = C->PictDrawMode;
                 mine.SetProp(p.controlProp, int(PictDrawMode));
             }
             continue;
-        } else {
-            switch (p.type) {
-            case ChangeProp::Bool:
-                differ = (oldV.toInt() != 0) != (newV.toInt() != 0);
-                oldText = BoolText(oldV.toInt() != 0);
-                break;
-            case ChangeProp::Single:
-                differ = oldV.toFloat() != newV.toFloat();
-                oldText = NumberText(oldV.toFloat(), 7);
-                break;
-            case ChangeProp::Int16:
-                differ = int16_t(oldV.toInt()) != int16_t(newV.toInt());
-                oldText = QString::number(int16_t(oldV.toInt()));
-                break;
-            case ChangeProp::Int32:
-                differ = oldV.toLongLong() != newV.toLongLong();
-                oldText = QString::number(oldV.toLongLong());
-                break;
-            }
         }
-        if (differ) {
-            AppendChangeEntry(log, p.key, oldText);
-            mine.SetProp(p.controlProp, newV);
-            if (p.controlProp == u"Cycle" || p.controlProp == u"Speed")
-                animation = true;
-        }
+        if (ChangeSetting(mine, theirs, p, log) && (p.controlProp == u"Cycle" || p.controlProp == u"Speed"))
+            animation = true;
     }
     if (animation)
         mine.SetProp(QStringLiteral("SpecialOp"), 2);

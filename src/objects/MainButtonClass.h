@@ -1,23 +1,15 @@
 #pragma once
 // A main button (push button with caption and pictures). Record header "[MAINBUTTONOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class MainButtonClass : public LessonObject {
+class MainButtonClass : public ControlledObject {
 public:
     MainButtonClass();
     QString ClassName() const override { return QStringLiteral("MainButtonClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
@@ -25,6 +17,10 @@ public:
     void Update(bool UpdateFlag) override;
     void Change(LessonObject& ChangeObject) override;
     void Reset() override;
+    int16_t ButtonTypeOf() const override { return ButtonType; }
+    int32_t OptionIdOf() const override { return OptionID; }
+    bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
+    QString CaptionOf() const override { return Caption; }
     void Backup() override;
     void Restore() override;
 
@@ -86,10 +82,6 @@ public:
 protected:
     QVector<ChangeProp> ChangeProperties() const override;
 
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 };

@@ -9,7 +9,7 @@
 
 namespace sx {
 
-MediaClass::MediaClass() : LessonObject(KindMedia)
+MediaClass::MediaClass() : ControlledObject(KindMedia)
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -25,22 +25,6 @@ void MediaClass::Create()
     LoadControl(QStringLiteral("Media"));
     PictureControl = Controls().Load(QStringLiteral("FXImage"));
     ExtraControl = Controls().Load(QStringLiteral("vbPicture"));
-}
-
-int32_t MediaClass::oTop() const { return ControlTop(); }
-void MediaClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t MediaClass::oLeft() const { return ControlLeft(); }
-void MediaClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t MediaClass::oHeight() const { return ControlHeight(); }
-void MediaClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t MediaClass::oWidth() const { return ControlWidth(); }
-void MediaClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void MediaClass::Read_String(QString& actionstr)

@@ -17,7 +17,7 @@
 
 namespace sx {
 
-RadioButtonClass::RadioButtonClass() : LessonObject(KindRadioButton)
+RadioButtonClass::RadioButtonClass() : ControlledObject(KindRadioButton)
 {
     IsDisplayable = -1;
     WaitUntilComplete = -1;
@@ -34,22 +34,6 @@ QStringList RadioButtonClass::Members() const
 void RadioButtonClass::Create()
 {
     LoadControl(QStringLiteral("Radio"));
-}
-
-int32_t RadioButtonClass::oTop() const { return ControlTop(); }
-void RadioButtonClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t RadioButtonClass::oLeft() const { return ControlLeft(); }
-void RadioButtonClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t RadioButtonClass::oHeight() const { return ControlHeight(); }
-void RadioButtonClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t RadioButtonClass::oWidth() const { return ControlWidth(); }
-void RadioButtonClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void RadioButtonClass::Read_String(QString& actionstr)

@@ -1,23 +1,15 @@
 #pragma once
 // A radio (option) button. Record header "[RADIOBUTTONOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class RadioButtonClass : public LessonObject {
+class RadioButtonClass : public ControlledObject {
 public:
     RadioButtonClass();
     QString ClassName() const override { return QStringLiteral("RadioButtonClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
@@ -25,6 +17,7 @@ public:
     void Update(bool UpdateFlag) override;
     void Change(LessonObject& ChangeObject) override;
     void Reset() override;
+    QString CaptionOf() const override { return Caption; }
     void Backup() override;
     void Restore() override;
 
@@ -38,10 +31,6 @@ public:
     // Caption substitution of variables into the control.
     void SubstituteCaption();
 
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 };

@@ -9,7 +9,7 @@
 
 namespace sx {
 
-TXTextClass::TXTextClass() : LessonObject(KindTXText)
+TXTextClass::TXTextClass() : ControlledObject(KindTXText)
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -23,22 +23,6 @@ QStringList TXTextClass::Members() const
 void TXTextClass::Create()
 {
     LoadControl(QStringLiteral("TxText"));
-}
-
-int32_t TXTextClass::oTop() const { return ControlTop(); }
-void TXTextClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t TXTextClass::oLeft() const { return ControlLeft(); }
-void TXTextClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t TXTextClass::oHeight() const { return ControlHeight(); }
-void TXTextClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t TXTextClass::oWidth() const { return ControlWidth(); }
-void TXTextClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void TXTextClass::Read_String(QString& actionstr)

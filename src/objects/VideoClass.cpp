@@ -9,7 +9,7 @@
 
 namespace sx {
 
-VideoClass::VideoClass() : LessonObject(KindVideo)
+VideoClass::VideoClass() : ControlledObject(KindVideo)
 {
     HasFeedback = 0;
     HasKey = 0;
@@ -24,22 +24,6 @@ void VideoClass::Create()
 {
     LoadControl(QStringLiteral("FXVideo"));
     PictureControl = Controls().Load(QStringLiteral("FXImage"));
-}
-
-int32_t VideoClass::oTop() const { return ControlTop(); }
-void VideoClass::oTop(int32_t value) { SetControlTop(value); }
-int32_t VideoClass::oLeft() const { return ControlLeft(); }
-void VideoClass::oLeft(int32_t value) { SetControlLeft(value); }
-int32_t VideoClass::oHeight() const { return ControlHeight(); }
-void VideoClass::oHeight(int32_t value) { SetControlHeight(value); }
-int32_t VideoClass::oWidth() const { return ControlWidth(); }
-void VideoClass::oWidth(int32_t value)
-{
-    try {
-        SetControlWidth(value);
-    } catch (const SxError&) {
-        // a failure of the control is ignored
-    }
 }
 
 void VideoClass::Read_String(QString& actionstr)

@@ -1,32 +1,20 @@
 #pragma once
 // A video with its still picture. Record header "[VIDEOOBJECT]".
-#include "objects/LessonObject.h"
+#include "objects/ControlledObject.h"
 
 namespace sx {
 
-class VideoClass : public LessonObject {
+class VideoClass : public ControlledObject {
 public:
     VideoClass();
     QString ClassName() const override { return QStringLiteral("VideoClass"); }
     QStringList Members() const override;
     void Create() override;
-    int32_t oTop() const override;
-    void oTop(int32_t value) override;
-    int32_t oLeft() const override;
-    void oLeft(int32_t value) override;
-    int32_t oHeight() const override;
-    void oHeight(int32_t value) override;
-    int32_t oWidth() const override;
-    void oWidth(int32_t value) override;
     void Read_String(QString& actionstr) override;
     void Activate(bool pNoEffect = false) override;
     bool Visible() const override;
     void Visible(bool ImVisible) override;
     void Change(LessonObject& ChangeObject) override;
-    using LessonObject::oTop;
-    using LessonObject::oLeft;
-    using LessonObject::oHeight;
-    using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
 };

@@ -375,6 +375,27 @@ TEST_F(AnswerTest, ConditionalInteractionObjectsFollowTheirConditions)
     EXPECT_FALSE(Obj(5)->Visible());
 }
 
+TEST_F(AnswerTest, ShownCaptionsAreSubstitutedAgainWhenTheInteractionRepeats)
+{
+    // The captions of a main button, a check box and a radio button name the attempt; each
+    // repeat of the interaction writes them again from the record's caption.
+    Entity q{2, "Q1", 100, 5};
+    q.interaction = Concat({Button(4, "Try [ATTEMPT]", "Alpha"), CheckBox(6, "Box [ATTEMPT]"),
+                            Radio(7, "Radio [ATTEMPT]"), Image(8)});
+    q.responses = {{501, "ALL", {Else()}, "INTERACTION"}};
+    Start(One("CAPTIONS", {q}));
+    Values({{4, "Alpha"}});
+    auto shown = [&](int id) { return Obj(id)->ActionControl->Prop(QStringLiteral("Caption")).toString(); };
+    for (const char* attempt : {"0", "1", "2"}) {
+        if (QLatin1String(attempt) != QLatin1String("0"))
+            Click(4);
+        EXPECT_EQ(shown(4), QStringLiteral("Try ") + QLatin1String(attempt));
+        EXPECT_EQ(shown(6), QStringLiteral("Box ") + QLatin1String(attempt));
+        EXPECT_EQ(shown(7), QStringLiteral("Radio ") + QLatin1String(attempt));
+        EXPECT_FALSE(Obj(8)->ActionControl->Props().contains(QStringLiteral("Caption"))); // a picture has none
+    }
+}
+
 TEST_F(AnswerTest, StatisticsListTheMetOptionsInOutlineOrderAndLeaveTheCurrentEntity)
 {
     // A menu, a linear option met, a random option met and a linear option never met.

@@ -215,6 +215,54 @@ TEST_F(ButtonWidget, ChangeComparesFieldsAndSettingsInOrder)
     EXPECT_THROW(Get<ImageButtonClass>(6)->Change(*Get<ImageButtonClass>(6)), SxError);
 }
 
+TEST_F(ButtonWidget, ChangeReadsFlagsAsTruthValuesTextsOrNumbers)
+{
+    // The bold switch (column 32) of a button and of its change action, which differ in
+    // nothing else. A flag is on when it is true, "True" in any case or a number other
+    // than 0; the old value is logged as "True" or "False".
+    struct Case {
+        const char* mine;   // column 32 of the button
+        const char* theirs; // column 32 of the change action
+        QVariant setting;   // when valid: the change action's setting, written after reading
+        const char* logged; // the old value logged, nullptr when the flags are equal
+    } cases[] = {
+        {"0", "-1", {}, "False"},
+        {"-1", "0", {}, "True"},
+        {"-1", "1", {}, nullptr}, // both on
+        {"1", "2", {}, nullptr},
+        {"2", "0", {}, "True"},
+        {"0", "0", {}, nullptr},
+        {"0", "0", QStringLiteral("True"), "False"},
+        {"-1", "0", QStringLiteral("False"), "True"},
+        {"-1", "0", QStringLiteral(" true "), nullptr},
+        {"-1", "0", QStringLiteral("-1"), nullptr},
+        {"0", "0", true, "False"},
+        {"0", "0", 0.5, "False"},
+        {"-1", "0", QStringLiteral("bold"), "True"}, // neither a truth text nor a number: off
+        {"-1", "-1", QVariant(QMetaType(QMetaType::QString)), "True"}, // empty: off
+    };
+    const QChar n(0);
+    int id = 10;
+    for (const Case& c : cases) {
+        const int mineId = id++, theirsId = id++;
+        Load(ACTION_LIST, MainRecord(mineId, MainPS({{32, {2, c.mine}}})) +
+                              MainRecord(theirsId, MainPS({{32, {2, c.theirs}}})));
+        auto mine = Get<MainButtonClass>(mineId);
+        auto theirs = Get<MainButtonClass>(theirsId);
+        ASSERT_TRUE(mine && theirs) << c.mine << " " << c.theirs;
+        if (c.setting.isValid())
+            theirs->ActionControl->SetProp(QStringLiteral("FontBold"), c.setting);
+        mine->Change(*theirs);
+        QString want = QString(n) + QStringLiteral("STARTCHANGE=") + QString::number(theirsId);
+        if (c.logged)
+            want += n + QStringLiteral("Font.Bold=") + QLatin1String(c.logged);
+        EXPECT_EQ(mine->ChangedProperties, want) << c.mine << " -> " << c.theirs << " " << c.setting.toString();
+        // Either way the button now reads as its change action does.
+        EXPECT_EQ(ControlFlag(mine->ActionControl->Prop(QStringLiteral("FontBold"))),
+                  ControlFlag(theirs->ActionControl->Prop(QStringLiteral("FontBold"))));
+    }
+}
+
 TEST_F(ButtonWidget, ImageButtonActivationNeedsItsPicture)
 {
     LogRecorder log;

@@ -3,7 +3,6 @@
 // navigation buttons hidden on menus and shown again on the way into an option.
 #include "engine/InProcess.h"
 
-#include "data/ObjectRecords.h"
 #include "data/Outline.h"
 #include "engine/Interactions.h"
 #include "engine/Navigation.h"
@@ -11,6 +10,7 @@
 #include "objects/HotSpotClass.h"
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
+#include "objects/ObjectFactory.h"
 #include "objects/controls/HostedControl.h"
 #include "shell/PlayerSettings.h"
 #include "vars/Variables.h"

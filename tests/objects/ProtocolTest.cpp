@@ -1,8 +1,14 @@
 // The object protocol: members a kind does not offer, creation and control indexes,
-// geometry in twips, change logs, teardown, event routing and picture loading.
+// geometry in twips, the fields several kinds share, change logs, teardown, event routing
+// and picture loading.
 #include "ObjectFixture.h"
 
+#include "objects/CheckBoxClass.h"
+#include "objects/HotSpotClass.h"
+#include "objects/ImageButtonClass.h"
 #include "objects/ImageClass.h"
+#include "objects/MainButtonClass.h"
+#include "objects/RadioButtonClass.h"
 #include "platform/SxError.h"
 #include "support/TestSupport.h"
 
@@ -22,6 +28,10 @@ std::shared_ptr<LessonObject> ReadObject(int kind, const QString& header, const 
     o->Read_String(body);
     return o;
 }
+// Every kind code a record header stands for.
+constexpr int kAllKinds[] = {KindImage, KindBackground, KindSound, KindVideo, KindLabel, KindPause, KindDivider,
+                             KindMainButton, KindImageButton, KindTXText, KindDragDrop, KindCheckBox, KindFieldText,
+                             KindHotSpot, KindVisible, KindSpecial, KindMedia, KindVariable, KindRadioButton, KindIpix};
 int ErrorOf(const std::function<void()>& fn)
 {
     try {
@@ -35,10 +45,7 @@ int ErrorOf(const std::function<void()>& fn)
 
 TEST_F(Protocol, MembersAKindDoesNotOfferFailWithMemberNotFound)
 {
-    const int kinds[] = {KindImage, KindBackground, KindSound, KindVideo, KindLabel, KindPause, KindDivider,
-                         KindMainButton, KindImageButton, KindTXText, KindDragDrop, KindCheckBox, KindFieldText,
-                         KindHotSpot, KindVisible, KindSpecial, KindMedia, KindVariable, KindRadioButton, KindIpix};
-    for (int kind : kinds) {
+    for (int kind : kAllKinds) {
         auto o = CreateObjectOfKind(kind);
         ASSERT_TRUE(o) << kind;
         EXPECT_EQ(o->ActionType, kind);
@@ -131,6 +138,102 @@ TEST_F(Protocol, GeometryIsWholeTwips)
     o->oWidth(-5);
     EXPECT_TRUE(log.Has(QStringLiteral("ImageClass.Property Let oWidth")));
     EXPECT_EQ(o->oWidth(), 3000);
+}
+
+TEST_F(Protocol, SizeWritesTheControlRefusesAreLoggedIgnoredOrPassedOnByKind)
+{
+    // Every kind shown through a control keeps its place and size there; a width the
+    // control refuses never stops the caller (some kinds log it), a refused height is
+    // ignored by some kinds and goes to the caller in the others.
+    struct Case {
+        int kind;
+        const char* widthLog; // nullptr: the refusal is ignored without a log line
+        bool heightIgnored;
+    } cases[] = {
+        {KindImage, "ImageClass.Property Let oWidth", true},
+        {KindBackground, nullptr, false},
+        {KindVideo, nullptr, false},
+        {KindLabel, nullptr, false},
+        {KindMainButton, nullptr, true},
+        {KindImageButton, nullptr, false},
+        {KindTXText, nullptr, false},
+        {KindDragDrop, nullptr, false},
+        {KindCheckBox, "CheckBoxClass.Property Let oWidth", false},
+        {KindFieldText, "FieldTextClass.Property Let oWidth", false},
+        {KindMedia, nullptr, false},
+        {KindRadioButton, nullptr, false},
+        {KindIpix, nullptr, true},
+    };
+    Settings().ErrorLogging = true;
+    for (const Case& c : cases) {
+        // Field text takes its control when it reads its record.
+        auto o = c.kind == KindFieldText ? ReadObject(c.kind, QStringLiteral("[FIELDTEXTOBJECT]"), Common(1, QStringLiteral("F")))
+                                         : CreateObjectOfKind(c.kind);
+        ASSERT_TRUE(o && o->ActionControl) << c.kind;
+        const std::string name = o->ClassName().toStdString();
+        o->oLeft(120);
+        o->oTop(240);
+        o->oWidth(360);
+        o->oHeight(480);
+        EXPECT_EQ(QRectF(o->ActionControl->Left(), o->ActionControl->Top(), o->ActionControl->Width(),
+                         o->ActionControl->Height()),
+                  QRectF(120, 240, 360, 480))
+            << name;
+        EXPECT_EQ(QRect(o->oLeft(), o->oTop(), o->oWidth(), o->oHeight()), QRect(120, 240, 360, 480)) << name;
+
+        LogRecorder log;
+        EXPECT_EQ(ErrorOf([&] { o->oWidth(-5); }), 0) << name;
+        if (c.widthLog) {
+            ASSERT_EQ(log.events.size(), 1) << name;
+            EXPECT_EQ(log.events[0].proc, QString::fromLatin1(c.widthLog));
+            EXPECT_EQ(log.events[0].number, ErrInvalidCall) << name;
+        } else {
+            EXPECT_TRUE(log.events.isEmpty()) << name;
+        }
+        EXPECT_EQ(ErrorOf([&] { o->oHeight(-5); }), c.heightIgnored ? 0 : int(ErrInvalidCall)) << name;
+        EXPECT_EQ(o->oWidth(), 360) << name;
+        EXPECT_EQ(o->oHeight(), 480) << name;
+    }
+}
+
+TEST_F(Protocol, FieldsSeveralKindsShareAnswerNeutrallyForTheOthers)
+{
+    struct Want {
+        int16_t buttonType = 0;
+        int32_t optionId = 0;
+        bool keyed = false;
+        QString key1 = QStringLiteral("-"), key2 = QStringLiteral("-"); // "-": left as it was
+        QString caption;
+    };
+    for (int kind : kAllKinds) {
+        auto o = CreateObjectOfKind(kind);
+        ASSERT_TRUE(o) << kind;
+        Want want;
+        if (auto b = std::dynamic_pointer_cast<MainButtonClass>(o)) {
+            b->ButtonType = 3, b->OptionID = 42, b->Key1 = "A", b->Key2 = "B", b->Caption = "Go [X]";
+            want = {3, 42, true, "A", "B", "Go [X]"};
+        } else if (auto b = std::dynamic_pointer_cast<ImageButtonClass>(o)) {
+            b->ButtonType = 2, b->OptionID = 7, b->Key1 = "C";
+            want = {2, 7, true, "C", ""};
+        } else if (auto h = std::dynamic_pointer_cast<HotSpotClass>(o)) {
+            h->ButtonType = 3, h->OptionID = 9, h->Key2 = "D";
+            want = {3, 9, true, "", "D"};
+        } else if (auto c = std::dynamic_pointer_cast<CheckBoxClass>(o)) {
+            c->Caption = "Tick";
+            want.caption = "Tick";
+        } else if (auto r = std::dynamic_pointer_cast<RadioButtonClass>(o)) {
+            r->Caption = "Pick";
+            want.caption = "Pick";
+        }
+        const std::string name = o->ClassName().toStdString();
+        EXPECT_EQ(o->ButtonTypeOf(), want.buttonType) << name;
+        EXPECT_EQ(o->OptionIdOf(), want.optionId) << name;
+        QString k1 = QStringLiteral("-"), k2 = QStringLiteral("-");
+        EXPECT_EQ(o->KeysOf(k1, k2), want.keyed) << name;
+        EXPECT_EQ(k1, want.key1) << name;
+        EXPECT_EQ(k2, want.key2) << name;
+        EXPECT_EQ(o->CaptionOf(), want.caption) << name;
+    }
 }
 
 TEST_F(Protocol, ChangeLogsOldValuesAfterItsMarker)

@@ -52,6 +52,51 @@ TEST(RecordText, LinesAndMarkers)
     EXPECT_EQ(ConditionsBlock(QStringLiteral("[ENDRESPONSE]\r\n[STARTRESPONSE]\r\n")), QString());
 }
 
+TEST(RecordText, ListTextsAreCutIntoRecordsWithTheirKindsAndLoaderKeys)
+{
+    // Text between records is skipped; a start marker inside a body begins a record of its
+    // own, which ends at the same end marker; the last start marker has no end marker.
+    const QString text = QStringLiteral(
+        "junk\r\n"
+        "[STARTOFOBJECT]\r\n [imageobject] \r\nObjectID=1\r\n[ENDOFOBJECT]\r\n"
+        "[STARTOFOBJECT]\r\n[BACKGROUNDOBJECT]\r\nRemoveActions=1\r\n[ENDOFOBJECT]\r\n"
+        "[STARTOFOBJECT]\r\n[PAUSEOBJECT]\r\nBackMarker=1\r\nremoveactions=1\r\n[ENDOFOBJECT]\r\n"
+        "[STARTOFOBJECT]\r\n[NEWOBJECT]\r\nX=[SOUNDOBJECT]\r\n"
+        "[STARTOFOBJECT][SOUNDOBJECT]\r\n[ENDOFOBJECT]\r\n"
+        "between\r\n[STARTOFOBJECT]\r\n[IMAGEOBJECT]\r\nObjectID=9\r\n");
+    struct Want {
+        const char* header;
+        int kind;
+        bool sound, removeActions, backMarker;
+        const char* body;
+    } want[] = {
+        {" [imageobject] ", KindImage, false, false, false, " [imageobject] \r\nObjectID=1\r\n[ENDOFOBJECT]"},
+        {"[BACKGROUNDOBJECT]", KindBackground, false, true, false,
+         "[BACKGROUNDOBJECT]\r\nRemoveActions=1\r\n[ENDOFOBJECT]"},
+        // The loader keys are matched in their own letter case only.
+        {"[PAUSEOBJECT]", KindPause, false, false, true, "[PAUSEOBJECT]\r\nBackMarker=1\r\nremoveactions=1\r\n[ENDOFOBJECT]"},
+        {"[NEWOBJECT]", KindNone, true, false, false,
+         "[NEWOBJECT]\r\nX=[SOUNDOBJECT]\r\n[STARTOFOBJECT][SOUNDOBJECT]\r\n[ENDOFOBJECT]"},
+        {"[SOUNDOBJECT]", KindSound, true, false, false, "[SOUNDOBJECT]\r\n[ENDOFOBJECT]"},
+    };
+    ObjectRecordReader reader(text);
+    ObjectRecord r;
+    for (const Want& w : want) {
+        ASSERT_TRUE(reader.Next(r)) << w.header;
+        EXPECT_EQ(r.header, QString::fromLatin1(w.header));
+        EXPECT_EQ(r.kind, w.kind) << w.header;
+        EXPECT_EQ(r.soundRecord, w.sound) << w.header;
+        EXPECT_EQ(r.removeActions, w.removeActions) << w.header;
+        EXPECT_EQ(r.backMarker, w.backMarker) << w.header;
+        EXPECT_EQ(r.body, QString::fromLatin1(w.body));
+    }
+    EXPECT_FALSE(reader.Next(r));
+    EXPECT_FALSE(reader.Next(r)); // and stays at the end
+
+    ObjectRecordReader none(QStringLiteral("no records here\r\n"));
+    EXPECT_FALSE(none.Next(r));
+}
+
 TEST(RecordText, ExtractListLineBlanksTheLineAndKeepsNumbering)
 {
     const QString t = QStringLiteral("L1\r\nlistline=5\r\nL3\r\n");
