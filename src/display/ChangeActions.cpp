@@ -32,16 +32,6 @@ QString CurrentEntityCaption()
     return pos >= 0 && pos < Outline().count() ? Outline().caption(pos) : QString();
 }
 
-void NotBuiltYet(const char* what)
-{
-    static QStringList said;
-    const QString text = QString::fromLatin1(what);
-    if (said.contains(text))
-        return;
-    said.append(text);
-    LogError(QStringLiteral("HideObject"), ErrInvalidCall, text + QStringLiteral(" is not built yet"));
-}
-
 } // namespace
 
 void HideObject(int position)
@@ -58,8 +48,7 @@ void HideObject(int position)
             for (int32_t id : QVector<int32_t>(e->Below.Ids())) {
                 SkippingError5([&] {
                     ObjectList().Update(QString::number(id), true);
-                    if (ObjectList().PositionOf(id) > 0)
-                        RemoveItemFromCollection(1, QString::number(id), e->ID);
+                    RemoveItemFromCollection(1, QString::number(id), e->ID);
                 });
             }
             // The objects above draw again, take over what this one covered, and forget it.
@@ -68,15 +57,14 @@ void HideObject(int position)
                 SkippingError5([&] {
                     ObjectList().Update(QString::number(id), true);
                     CheckBelow(id, position);
-                    if (ObjectList().PositionOf(id) > 0)
-                        RemoveItemFromCollection(2, QString::number(id), e->ID);
+                    RemoveItemFromCollection(2, QString::number(id), e->ID);
                 });
             }
             return;
         }
         if (e->ActionType == KindVisible) {
             if (en.Navigating)
-                NotBuiltYet("Undoing a show/hide action");
+                LogNotBuilt(QStringLiteral("Undoing a show/hide action"));
             return;
         }
         const ObjectPtr original = ObjectList().itemById(e->OriginalID);
@@ -86,7 +74,7 @@ void HideObject(int position)
             return;
         }
         if (en.Navigating)
-            NotBuiltYet("Undoing a change action");
+            LogNotBuilt(QStringLiteral("Undoing a change action"));
     } catch (const SxError& err) {
         LogError(QStringLiteral("HideObject"), err);
     } catch (const std::exception& err) {

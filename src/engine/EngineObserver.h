@@ -7,7 +7,6 @@
 
 namespace sx {
 
-
 // Watchers of the run (the calls are made after the engine has acted).
 struct EngineObserver {
     std::function<void(int pos, int32_t id, int type)> entity;   // an entity is set up

@@ -1,12 +1,12 @@
 #include "engine/FlowControl.h"
 
-
 #include "data/Outline.h"
 #include "engine/EngineObserver.h"
 #include "engine/Options.h"
 #include "engine/Scoring.h"
 #include "platform/Convert.h"
 #include "shell/Forms.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>

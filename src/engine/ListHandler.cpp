@@ -33,6 +33,7 @@
 #include "shell/Startup.h"
 #include "vars/Conditions.h"
 #include "vars/Variables.h"
+
 #include <cmath>
 
 namespace sx {
@@ -375,7 +376,6 @@ int ElementRecordType()
 
 void RunResponseHandler()
 {
-    EngineState& en = Engine();
     Response_Handler(true);
 }
 

@@ -22,6 +22,7 @@
 #include "shell/Messages.h"
 #include "shell/Preferences.h"
 #include "vars/Variables.h"
+
 #include <cmath>
 
 namespace sx {

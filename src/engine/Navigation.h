@@ -29,5 +29,4 @@ void RestoreNavigationButtons();
 // MenuTickImage on its control.
 void ShowMenuTick(LessonObject& button);
 
-
 } // namespace sx

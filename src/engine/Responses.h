@@ -36,5 +36,4 @@ struct LastJudgement {
 };
 const LastJudgement& LastResponse();
 
-
 } // namespace sx

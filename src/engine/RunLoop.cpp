@@ -38,6 +38,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "vars/Variables.h"
+
 #include <QGuiApplication>
 #include <algorithm>
 
