@@ -1,6 +1,7 @@
 #include "display/ChangeActions.h"
 
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
@@ -13,18 +14,6 @@
 namespace sx {
 
 namespace {
-
-// Runs one step; an error 5 skips just that step, anything else ends the operation.
-template <typename Step>
-void SkippingError5(Step&& step)
-{
-    try {
-        step();
-    } catch (const SxError& e) {
-        if (e.number() != ErrInvalidCall)
-            throw;
-    }
-}
 
 QString CurrentEntityCaption()
 {
@@ -46,7 +35,7 @@ void HideObject(int position)
                 return;
             // The objects below draw again and forget that this one lay over them.
             for (int32_t id : QVector<int32_t>(e->Below.Ids())) {
-                SkippingError5([&] {
+                SkipError5([&] {
                     ObjectList().Update(QString::number(id), true);
                     RemoveItemFromCollection(1, QString::number(id), e->ID);
                 });
@@ -54,7 +43,7 @@ void HideObject(int position)
             // The objects above draw again, take over what this one covered, and forget it.
             for (int i = 1; i <= e->Above.Count(); ++i) {
                 const int32_t id = e->Above.Item(i);
-                SkippingError5([&] {
+                SkipError5([&] {
                     ObjectList().Update(QString::number(id), true);
                     CheckBelow(id, position);
                     RemoveItemFromCollection(2, QString::number(id), e->ID);

@@ -2,6 +2,7 @@
 
 #include "data/ObjectRecords.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ChangeActions.h"
 #include "display/Display.h"
@@ -46,16 +47,6 @@ namespace {
 QVector<LoopRecord> g_loops; // index 0 unused while built
 
 const QString kProc = QStringLiteral("List_Handler");
-
-template <class F>
-void Guard(const QString& proc, F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        LogError(proc, e);
-    }
-}
 
 void FormPreview(bool on)
 {
@@ -663,7 +654,7 @@ void List_Handler()
     EngineState& en = Engine();
     if (en.EndRequested || en.ExitKeyPressed)
         return;
-    Guard(kProc, [&] {
+    LoggedStep(kProc, [&] {
         if (g_loops.isEmpty())
             LoopPreScan(en.CurrentList);
     });

@@ -1,0 +1,64 @@
+#pragma once
+// The error rules of the player's operations, in one place.
+//
+//  - LoggedStep: an operation that meets an error logs it under its own name and the
+//    caller goes on (the usual rule). Answers false when the step failed.
+//  - LoggedOr: the same for a step with a result; the fallback when it failed.
+//  - SkipError5: within an operation, an "Invalid procedure call or argument" skips
+//    just the step that raised it; any other error ends the operation as before.
+//  - IgnoringErrors: the few places where the player's rule is that an error is
+//    ignored (a control that is already gone, a file that may be missing). Nothing is
+//    logged.
+#include "diag/Logs.h"
+#include "platform/SxError.h"
+
+#include <QString>
+#include <exception>
+#include <utility>
+
+namespace sx {
+
+template <typename Step>
+bool LoggedStep(const QString& proc, Step&& step)
+{
+    try {
+        std::forward<Step>(step)();
+        return true;
+    } catch (const std::exception& e) {
+        LogError(proc, e); // an SxError keeps its number
+    }
+    return false;
+}
+
+template <typename T, typename Step>
+T LoggedOr(const QString& proc, T fallback, Step&& step)
+{
+    try {
+        return std::forward<Step>(step)();
+    } catch (const std::exception& e) {
+        LogError(proc, e); // an SxError keeps its number
+    }
+    return fallback;
+}
+
+template <typename Step>
+void SkipError5(Step&& step)
+{
+    try {
+        std::forward<Step>(step)();
+    } catch (const SxError& e) {
+        if (e.number() != ErrInvalidCall)
+            throw;
+    }
+}
+
+template <typename Step>
+void IgnoringErrors(Step&& step) noexcept
+{
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+    }
+}
+
+} // namespace sx
