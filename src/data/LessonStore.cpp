@@ -1,7 +1,6 @@
 #include "data/LessonStore.h"
 
 #include "data/StoreRead.h"
-#include "engine/EngineState.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
@@ -293,7 +292,7 @@ QString LessonDatabaseClass::Content(int tableNo, int32_t id, const QString& fie
             // No such field: an empty value, no message. When it is the Response table's
             // TableType, the engine learns that this store has none.
             if (tableNo == TableResponse && field.compare(QStringLiteral("TableType"), Qt::CaseInsensitive) == 0)
-                Engine().ResponseHasTableType = false;
+                StoreState().ResponseHasTableType = false;
             return {};
         }
         return tb.data.rows[row].value(col);
@@ -365,6 +364,14 @@ void LessonDatabaseClass::Finish()
 // Module functions
 
 LessonDatabaseClass* Store() { return TheStore().get(); }
+
+StoreStateRecord& StoreState()
+{
+    static StoreStateRecord s;
+    return s;
+}
+
+void ResetStoreState() { StoreState() = StoreStateRecord{}; }
 
 void SetStore(std::unique_ptr<LessonDatabaseClass> store) { TheStore() = std::move(store); }
 

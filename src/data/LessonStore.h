@@ -51,7 +51,7 @@ public:
     // A field of the record with that ID; the current record is read directly when it has
     // that ID, otherwise the record is located as by EditRecord and becomes current.
     // No record: "" and status -14. A field the table lacks: "" and no message (and for the
-    // Response table's TableType, Engine().ResponseHasTableType is cleared). Other
+    // Response table's TableType, StoreState().ResponseHasTableType is cleared). Other
     // failures: "", status = the error number, reported (message 15).
     QString Content(int tableNo, int32_t id, const QString& field, int& status);
     // The Response_ID of the Response table's current record; 0 when there is none.
@@ -88,6 +88,14 @@ QString StoreFailureTitle(int number, const QString& description);
 
 // The process-wide store of the open lesson (nullptr when none is open).
 LessonDatabaseClass* Store();
+// What the player knows of the open store beyond its tables (reset with the engine's state).
+struct StoreStateRecord {
+    // Whether the Response table has a TableType field: start-up notes it once the store
+    // is open, and a read that finds none clears it.
+    bool ResponseHasTableType = true;
+};
+StoreStateRecord& StoreState();
+void ResetStoreState();
 // Opens LessonFolder + LessonName; on failure reports it (message 15), and returns
 // the error number; 0 on success.
 int OpenLessonStore(const QString& pathWithoutExt);

@@ -1,7 +1,6 @@
 #include "data/Outline.h"
 
 #include "diag/Logs.h"
-#include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
@@ -458,19 +457,6 @@ bool IsContainerType(int16_t type) { return type == 2 || type == 3 || type == 4 
 
 bool IsElementType(int16_t type) { return !IsContainerType(type); }
 
-bool IsElementType() { return IsElementType(Engine().CurrentType); }
-
-void Get_ID_And_Type(int pos)
-{
-    try {
-        const QString data = Outline().dataText(pos);
-        Engine().CurrentID = CLngText(ReadItemField(data, QStringLiteral("ID=")));
-        Engine().CurrentType = CIntText(ReadItemField(data, QStringLiteral("TYPE=")));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_ID_And_Type"), e);
-    }
-}
-
 int32_t Get_ID(int pos)
 {
     try {
@@ -512,7 +498,5 @@ int Find_Tlist_ID(int32_t id, int start)
         return 0;
     }
 }
-
-int Find_Tlist_ID(int32_t id) { return Find_Tlist_ID(id, Engine().CurrentEntityPos); }
 
 } // namespace sx

@@ -86,10 +86,6 @@ LessonOutline& Outline();
 QString ReadItemField(const QString& text, const QString& key);
 bool IsContainerType(int16_t type);
 bool IsElementType(int16_t type);
-bool IsElementType(); // the current entity's type
-// Sets EngineState's CurrentID and CurrentType from the item of the process-wide
-// outline; errors are logged under "Get_ID_And_Type" and leave the rest unchanged.
-void Get_ID_And_Type(int pos);
 // ID= of the item as a 32-bit integer; errors are logged under "Get_ID" and give 0.
 int32_t Get_ID(int pos);
 // TYPE= of the item as a 16-bit integer; 0 when missing, non-numeric, out of range
@@ -99,7 +95,6 @@ int16_t ItemType(); // the selected item's
 // First container item after start whose data holds "|ID=" + id + "|"; start when none
 // (never wraps). Errors are logged under "Find_Tlist_ID" and give 0.
 int Find_Tlist_ID(int32_t id, int start);
-int Find_Tlist_ID(int32_t id); // from the current entity's position
 
 // Possible scores (for TOTAL, OPTOTAL and the statistics file), over the process-wide
 // outline, with preferences read through GetPreference (the lesson store). The option

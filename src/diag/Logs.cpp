@@ -1,6 +1,5 @@
 #include "diag/Logs.h"
 
-#include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -50,6 +49,12 @@ QString Stamp()
     return LogDate(now) + u' ' + LogTime(now);
 }
 
+LogStateRecord& MutableLogState()
+{
+    static LogStateRecord s;
+    return s;
+}
+
 } // namespace
 
 QString ErrorLogLine(const QString& proc, int number, const QString& description)
@@ -89,8 +94,12 @@ void LogQuality(const QString& text)
         return;
     if (AppendDurable(WithSlash(s.TempPath) + s.RunUser + QStringLiteral(".QCR"),
                       QualityLogLine(text) + QStringLiteral("\r\n")))
-        ++Engine().QualityCount;
+        ++MutableLogState().QualityCount;
 }
+
+const LogStateRecord& LogState() { return MutableLogState(); }
+
+void ResetLogState() { MutableLogState() = LogStateRecord{}; }
 
 void LogNotBuilt(const QString& feature)
 {

@@ -4,6 +4,7 @@
 // and the file closed at once. Every line also reaches the in-process listeners
 // (lessonkit's trace), whether or not error logging is on.
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace sx {
@@ -29,6 +30,13 @@ using LogListener = std::function<void(const LogEvent&)>;
 // Returns a handle for RemoveLogListener.
 int AddLogListener(LogListener listener);
 void RemoveLogListener(int handle);
+
+// What the logs count in this run (reset with the engine's state).
+struct LogStateRecord {
+    int32_t QualityCount = 0; // quality-control entries written
+};
+const LogStateRecord& LogState();
+void ResetLogState();
 
 // The line texts (without the line end), for tests and tools.
 QString ErrorLogLine(const QString& proc, int number, const QString& description);

@@ -3,6 +3,7 @@
 #include "data/Outline.h"
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
@@ -17,7 +18,7 @@ namespace {
 
 QString CurrentEntityCaption()
 {
-    const int pos = Engine().CurrentEntityPos;
+    const int pos = EngineNow().CurrentEntityPos;
     return pos >= 0 && pos < Outline().count() ? Outline().caption(pos) : QString();
 }
 
@@ -29,9 +30,9 @@ void HideObject(int position)
         ObjectPtr e = ObjectList().item(position);
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
-        const EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if (!e->ChangeAction) {
-            if (!e->IsDisplayable || e->ActionType == KindHotSpot || en.ScreenFrozen || PartFrozen())
+            if (!e->IsDisplayable || e->ActionType == KindHotSpot || DisplayState().ScreenFrozen || PartFrozen())
                 return;
             // The objects below draw again and forget that this one lay over them.
             for (int32_t id : QVector<int32_t>(e->Below.Ids())) {

@@ -70,6 +70,19 @@ DisplayHooks& Displays() { return g_hooks; }
 void ResetDisplayHooks() { g_hooks = DisplayHooks{}; }
 DisplayStateRecord& DisplayState() { return g_state; }
 
+void ResetScreenState()
+{
+    const DisplayStateRecord fresh;
+    g_state.ScreenFrozen = fresh.ScreenFrozen;
+    g_state.BackgroundShown = fresh.BackgroundShown;
+    g_state.ForegroundShown = fresh.ForegroundShown;
+    g_state.BackgroundSplit = fresh.BackgroundSplit;
+    g_state.RedisplayingComposed = fresh.RedisplayingComposed;
+    g_state.MaskArray = fresh.MaskArray;
+    g_state.HeavyDutyMaskArray = fresh.HeavyDutyMaskArray;
+    g_state.LastAddPosition = fresh.LastAddPosition;
+}
+
 // ---- waiting ----
 
 void WaitSeconds(double seconds)
@@ -84,7 +97,7 @@ void WaitSeconds(double seconds)
     const TimerId id = Services::timers().schedule(ms, [done] { *done = true; });
     QElapsedTimer real;
     real.start();
-    while (!*done && !Engine().ExitKeyPressed && real.elapsed() < ms)
+    while (!*done && !EngineNow().ExitKeyPressed && real.elapsed() < ms)
         YieldBriefly();
     if (!*done)
         Services::timers().cancel(id);
@@ -117,10 +130,10 @@ void ShowSegment(int list, int first, int last, bool split, bool noEffectMaskOnl
 {
     (void)list;
     for (int pos = first; pos <= last; ++pos) {
-        if (Engine().ExitKeyPressed)
+        if (EngineNow().ExitKeyPressed)
             return;
         if (noEffectMaskOnly) {
-            const auto& mask = Engine().MaskArray;
+            const auto& mask = DisplayState().MaskArray;
             if (pos < mask.size() && mask[pos] != 0)
                 continue;
         }
@@ -138,22 +151,22 @@ void ShowSegment(int list, int first, int last, bool split, bool noEffectMaskOnl
 
 void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     try {
         if (en.ExitKeyPressed)
             return;
         allShown = true;
-        en.ComposedSinceLoad = true;
+        MarkComposedSinceLoad();
 
         // Background, once.
         const int bgFirst = SegmentFirst(BACKGROUND_LIST);
         const int bgLast = SegmentLast(BACKGROUND_LIST);
-        const bool bgPending = !en.BackgroundShown && SegmentCount(BACKGROUND_LIST) > 0;
+        const bool bgPending = !DisplayState().BackgroundShown && SegmentCount(BACKGROUND_LIST) > 0;
         const bool split = bgPending && en.LessonPreferencePos != 0;
         if (bgPending) {
             if (split) {
                 MaskAllButLastChange(bgFirst, bgLast);
-                en.BackgroundSplit = true;
+                DisplayState().BackgroundSplit = true;
                 FreezeScreen();
                 ShowSegment(BACKGROUND_LIST, bgFirst, std::min<int>(bgLast, en.BackgroundEnd), true, true);
             } else {
@@ -161,18 +174,18 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
             }
         }
         // Foreground, once.
-        if (!en.ForegroundShown) {
+        if (!DisplayState().ForegroundShown) {
             if (SegmentCount(FOREGROUND_LIST) > 0)
                 ShowSegment(FOREGROUND_LIST, SegmentFirst(FOREGROUND_LIST), SegmentLast(FOREGROUND_LIST), false, false);
-            en.ForegroundShown = true;
+            DisplayState().ForegroundShown = true;
         }
         // The rest of the background.
-        if (!en.BackgroundShown) {
+        if (!DisplayState().BackgroundShown) {
             if (split) {
                 ShowSegment(BACKGROUND_LIST, std::max<int>(bgFirst, en.BackgroundEnd + 1), bgLast, true, true);
-                en.BackgroundSplit = false;
+                DisplayState().BackgroundSplit = false;
             }
-            en.BackgroundShown = true;
+            DisplayState().BackgroundShown = true;
         }
 
         if (QWidget* w = LessonWindow())
@@ -186,7 +199,7 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
             const ObjectPtr entry = ObjectList().item(pos);
             bool unfreezeAfter = false;
             bool skipToCheck = false;
-            if (pos == from && en.ScreenFrozen) {
+            if (pos == from && DisplayState().ScreenFrozen) {
                 if (en.Navigating && en.CurrentList == MENUACTION_LIST && pos == SegmentFirst(MENUACTION_LIST)
                     && entry->ActionType == KindBackground)
                     skipToCheck = true;
@@ -201,7 +214,7 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
                     allShown = false;
             }
             if (!skipped && ConditionSaysDisplay(pos)) {
-                if (en.ScreenFrozen) {
+                if (DisplayState().ScreenFrozen) {
                     bool unfreeze = false;
                     if (pos == to && unfreezeAtEnd)
                         unfreeze = true;
@@ -229,7 +242,7 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Display_Composed_Objects"), e);
     }
-    en.PendingFrom = -1;
+    ClearPendingFrom();
 }
 
 // ---- one entry ----
@@ -299,7 +312,7 @@ bool ShowImage(ImageClass& entry, bool& noEffect)
         }
     }
     if (missing) {
-        Engine().EngineBusy = true;
+        SetEngineBusy(true);
         entry.FileNotFound = -1;
         return false;
     }
@@ -343,7 +356,7 @@ void ShowLabel(LabelClass& entry, bool& noEffect)
 
 void Display_Object(int position, bool& noEffect)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     ObjectPtr entry;
     if (!Look().paint)
         InstallControlLook();
@@ -664,7 +677,7 @@ void Animate_Image(int32_t id, LessonObject& entry, int32_t targetTop, int32_t t
         const int32_t stepX = CLng(double(targetLeft - entry.OriginalLeft) / steps);
         const int32_t stepY = CLng(double(targetTop - entry.OriginalTop) / steps);
         const int interval = speed == 0 ? 20 : speed * 20;
-        for (int i = 1; i <= steps && !Engine().ExitKeyPressed; ++i) {
+        for (int i = 1; i <= steps && !EngineNow().ExitKeyPressed; ++i) {
             WaitSeconds(interval / 1000.0);
             copy->Move(float(entry.OriginalLeft + stepX * i), float(entry.OriginalTop + stepY * i), c->Width(), c->Height());
             copy->raise();
@@ -835,11 +848,11 @@ void RunProgram(SpecialClass& s)
 
 void Blink(SpecialClass& s)
 {
-    EngineState& en = Engine();
-    en.EngineBusy = true;
+    const EngineState& en = EngineNow();
+    SetEngineBusy(true);
     const ObjectPtr target = ObjectList().itemById(s.SpecialId);
     if (target->ActionType < 0) {
-        en.EngineBusy = false;
+        SetEngineBusy(false);
         return;
     }
     TurnOnUpdates(*target);
@@ -856,7 +869,7 @@ void Blink(SpecialClass& s)
     if (target->ActionControl)
         target->ActionControl->ZOrder();
     Services::events().processEvents();
-    en.EngineBusy = false;
+    SetEngineBusy(false);
 }
 
 } // namespace
@@ -866,7 +879,6 @@ void RunSpecialAction(LessonObject& entry)
     auto* s = dynamic_cast<SpecialClass*>(&entry);
     if (!s)
         return;
-    EngineState& en = Engine();
     switch (s->SpecialType) {
     case 0:
         if (s->SpecialExit == 0) {
@@ -911,10 +923,10 @@ void RunSpecialAction(LessonObject& entry)
         Blink(*s);
         break;
     case 10:
-        en.PauseClockStart = SecondsSinceMidnight(Services::clock().now());
+        SetPauseClockStart(SecondsSinceMidnight(Services::clock().now()));
         break;
     case 11:
-        en.JumpTargetID = s->SpecialId;
+        SetJumpTarget(s->SpecialId);
         break;
     case 12:
         if (g_hooks.GetNextEntity)

@@ -7,6 +7,7 @@
 // stops the lesson.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -130,7 +131,18 @@ struct DisplayStateRecord {
     int CursorCount = 1;           // the cursor visibility count of the cursor actions
     int EffectsStarted = 0;        // display effects started (diagnostics)
     int EffectsFinished = 0;       // effect-finished reports received (diagnostics)
+    // The screen as the composed display leaves it (reset with the engine's state).
+    bool ScreenFrozen = false;         // the freeze of FreezeScreen is on
+    bool BackgroundShown = false;
+    bool ForegroundShown = false;
+    bool BackgroundSplit = false;      // the background is shown in two parts
+    bool RedisplayingComposed = false; // an earlier screen is being rebuilt
+    QVector<int16_t> MaskArray;          // per object-list position (index 0 unused)
+    QVector<int16_t> HeavyDutyMaskArray; // per object-list position (index 0 unused)
+    int16_t LastAddPosition = 0;       // position argument of the last Add_To_ObjectCollection
 };
 DisplayStateRecord& DisplayState();
+// The screen fields above as at start (ResetEngine calls it).
+void ResetScreenState();
 
 } // namespace sx

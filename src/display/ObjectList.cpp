@@ -3,6 +3,7 @@
 #include "display/ChangeActions.h"
 
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "engine/EngineState.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
@@ -23,7 +24,7 @@ constexpr int kSegmentOrder[10] = {BACKGROUND_LIST, INTRODUCTION_LIST, MENUACTIO
                                    MENUINTERACTION_LIST, ACTION_LIST, INTERACTION_LIST,
                                    RESPONSEACTION_LIST, CODE7_LIST, END_LIST, FOREGROUND_LIST};
 
-int Resolve(int list) { return list == UseCurrentList ? Engine().CurrentList : list; }
+int Resolve(int list) { return list == UseCurrentList ? EngineNow().CurrentList : list; }
 
 int16_t Clamp16(long v)
 {
@@ -107,7 +108,7 @@ bool ObjectListClass::Add(const ObjectPtr& entry, int before, int after, bool do
     entries_.insert(at, entry);
     Reindex(at);
     if (!doNotStamp) {
-        const EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         entry->AddedAtEntity = Clamp16(en.CurrentEntityPos);
         entry->AddedAtList = en.CurrentList;
         entry->AddedAtObjectListPosition = SegmentCount(en.CurrentList);
@@ -293,7 +294,7 @@ void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
             added = ObjectList().Add(entry, position);
         if (added)
             AdjustSegmentCount(+1);
-        Engine().LastAddPosition = Clamp16(position);
+        DisplayState().LastAddPosition = Clamp16(position);
     } catch (const SxError& e) {
         LogError(QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()), e);
     } catch (const std::exception& e) {
@@ -313,8 +314,8 @@ void DeferRemoval(const LessonObject& e, bool hide, int position)
     PendingRemoval row;
     row.ID = e.ID;
     row.Hide = TruthValue(hide);
-    row.Position = Engine().Rewinding ? int16_t(-1) : Clamp16(position);
-    Engine().PendingRemovals.append(row);
+    row.Position = EngineNow().Rewinding ? int16_t(-1) : Clamp16(position);
+    AddPendingRemoval(row);
 }
 
 // Puts the entries taken out for the background and the foreground back (steps 7 and 8 of
@@ -399,7 +400,7 @@ void RemoveObject(int position, int list, bool hide, bool unlink)
     try {
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
-        const bool hid = (e->ChangeAction || e->Displayed) && (Engine().ScreenFrozen || hide) && unlink;
+        const bool hid = (e->ChangeAction || e->Displayed) && (DisplayState().ScreenFrozen || hide) && unlink;
         if (hid) {
             HideObject(position);
             // Its controls go with it, even while something still holds the object.
@@ -459,8 +460,8 @@ void HotspotsOut(bool keepPersistent, int list, QVector<ObjectPtr>& toBackground
             (e->PersistentBackground ? toBackground : toForeground).append(e);
             ObjectList().Remove(pos);
             AdjustSegmentCount(-1, list);
-        } else if (Engine().DeferRemovals) {
-            DeferRemoval(*e, !Engine().Navigating, pos);
+        } else if (EngineNow().DeferRemovals) {
+            DeferRemoval(*e, !EngineNow().Navigating, pos);
         } else {
             RemoveObject(pos, list, true, true);
         }
@@ -489,7 +490,7 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
 {
     list = Resolve(list);
     try {
-        EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if ((list == INTERACTION_LIST || list == MENUINTERACTION_LIST) && Hooks().RemoveCurrentDragObject)
             Hooks().RemoveCurrentDragObject();
         Remove_Hotspots(keepPersistent, list);
@@ -504,7 +505,7 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
                 e->ActionControl->SetProp(QStringLiteral("Command"), 11);
             }
         }
-        en.MaskArray = QVector<int16_t>(std::max(0, last) + 1, 0);
+        DisplayState().MaskArray = QVector<int16_t>(std::max(0, last) + 1, 0);
         if (en.Navigating && Hooks().SetMaskArray)
             Hooks().SetMaskArray(first, last, true);
 
@@ -525,13 +526,13 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
                 AdjustSegmentCount(-1, list);
                 continue;
             }
-            const bool hide = MaskAt(en.MaskArray, pos) == 0 ? true : !en.Navigating;
+            const bool hide = MaskAt(DisplayState().MaskArray, pos) == 0 ? true : !en.Navigating;
             if (en.DeferRemovals) {
                 DeferRemoval(*e, hide, pos);
                 continue;
             }
             if (!en.Rewinding)
-                en.CurrentPos = Clamp16(pos);
+                SetCurrentPos(Clamp16(pos));
             RemoveObject(pos, list, hide, true);
         }
         Reinsert(toBackground, toForeground, list == ACTION_LIST);
@@ -549,7 +550,7 @@ void ObjectList_Zorder(int list)
         const int first = SegmentFirst(list);
         if (first < 1)
             return;
-        const EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         const auto entries = ObjectList().List();
         for (int pos = first; pos <= entries.size(); ++pos) {
             const ObjectPtr& e = entries[pos - 1];
@@ -573,13 +574,13 @@ void ObjectList_Zorder(int list)
 void RemoveObjectsAddedToBackground(bool flag)
 {
     try {
-        EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if (SegmentCount(BACKGROUND_LIST) == 0)
             return;
         const int first = SegmentFirst(BACKGROUND_LIST);
         const int last = SegmentLast(BACKGROUND_LIST);
-        en.MaskArray = QVector<int16_t>(last + 1, 0);
-        en.HeavyDutyMaskArray = QVector<int16_t>(last + 1, 0);
+        DisplayState().MaskArray = QVector<int16_t>(last + 1, 0);
+        DisplayState().HeavyDutyMaskArray = QVector<int16_t>(last + 1, 0);
         const ObjectHooks& h = Hooks();
         if (h.SetMaskArray)
             h.SetMaskArray(first, last, true);
@@ -609,14 +610,14 @@ void RemoveObjectsAddedToBackground(bool flag)
                     original->KeepChangeList = e->ID;
             }
             if (!en.Rewinding)
-                en.CurrentPos = Clamp16(r);
+                SetCurrentPos(Clamp16(r));
             if (!d.goes)
                 continue;
-            const bool hide = MaskAt(en.MaskArray, r) == 0;
+            const bool hide = MaskAt(DisplayState().MaskArray, r) == 0;
             if (en.DeferRemovals) {
                 DeferRemoval(*e, hide, r);
             } else {
-                const bool unlink = MaskAt(en.HeavyDutyMaskArray, r) != -1;
+                const bool unlink = MaskAt(DisplayState().HeavyDutyMaskArray, r) != -1;
                 RemoveObject(r, BACKGROUND_LIST, hide, unlink);
             }
         }
@@ -624,7 +625,7 @@ void RemoveObjectsAddedToBackground(bool flag)
             const int f = SegmentFirst(BACKGROUND_LIST);
             for (int r = SegmentLast(BACKGROUND_LIST); r >= f; --r) {
                 ObjectPtr e = ObjectList().item(r);
-                if (MaskAt(en.MaskArray, r) == 0 && !e->ChangedProperties.isEmpty())
+                if (MaskAt(DisplayState().MaskArray, r) == 0 && !e->ChangedProperties.isEmpty())
                     e->ChangedProperties = h.RemoveNonExistantChanges(e->ChangedProperties, r);
             }
         }

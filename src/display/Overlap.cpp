@@ -1,6 +1,7 @@
 #include "display/Overlap.h"
 
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Units.h"
 #include "engine/EngineState.h"
@@ -456,10 +457,9 @@ void UpdateOff()
 
 void FreezeScreen()
 {
-    EngineState& en = Engine();
-    if (en.ScreenFrozen)
+    if (DisplayState().ScreenFrozen)
         return;
-    en.ScreenFrozen = true;
+    DisplayState().ScreenFrozen = true;
     QWidget* w = LessonWindow();
     if (!w)
         return;
@@ -473,8 +473,7 @@ void FreezeScreen()
 
 void UnfreezeScreen()
 {
-    EngineState& en = Engine();
-    if (!en.ScreenFrozen)
+    if (!DisplayState().ScreenFrozen)
         return;
     try {
         UpdateOn();
@@ -500,7 +499,7 @@ void UnfreezeScreen()
     } catch (const std::exception& e) {
         LogAny(QStringLiteral("UnfreezeScreen"), e);
     }
-    en.ScreenFrozen = false;
+    DisplayState().ScreenFrozen = false;
 }
 
 void FreezePart(int16_t top, int16_t left, int16_t height, int16_t width)

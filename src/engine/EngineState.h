@@ -39,32 +39,22 @@ struct EngineState {
     int16_t CurrentType = 0;
     int32_t CurrentEntityPos = 0;
 
-    // Count of quality-control entries written in this run.
-    int32_t QualityCount = 0;
-
     // Set by start-up when the run starts inside the outline (TESTINGFROM): the
     // outline position of the option that holds the starting entity.
     int32_t CurrentOptionPos = 0;
 
-    // Whether the Response table has a TableType field (cleared when a read finds none).
-    bool ResponseHasTableType = true;
-
     // Object list, list loading and screen updates (display engine).
     int16_t CurrentList = 0;          // list code being run
     int16_t CurrentPos = 0;           // object-list position being handled
-    int16_t LastAddPosition = 0;      // position argument of the last Add_To_ObjectCollection
     int16_t AnswerKind = -1;          // kind that forms the answer (reset when an interaction list loads)
     int32_t CurrentResponseID = -1;   // response chosen last
     int16_t ResponseLeaveFeedback = 0;// the current response's LEAVEFEEDBACK value
     int32_t FakeObjectCount = 0;      // fake objects made so far (IDs 99999, 99998, ...)
-    bool ScreenFrozen = false;
     bool Navigating = false;
     bool Rewinding = false;
     bool DeferRemovals = false;
     bool BackMarkerSeen = false;
     QVector<PendingRemoval> PendingRemovals;
-    QVector<int16_t> MaskArray;           // per object-list position (index 0 unused)
-    QVector<int16_t> HeavyDutyMaskArray;  // per object-list position (index 0 unused)
     // Read by the system variables (CORRECT, CORRECTANSWER, OPSCORE, OPTIONTIME,
     // ELEMENTNUMBER, QUESTIONANSWER): the current element and option as the run loop
     // sets them up, and the filter letters of the response judged last.
@@ -96,8 +86,6 @@ struct EngineState {
     int32_t LastElementPos = -1;      // outline position of the last entity set up
     bool EngineBusy = false;          // input handlers ignore events while set
     bool ExitKeyPressed = false;      // the exit key ended the lesson
-    bool BackgroundShown = false;
-    bool ForegroundShown = false;
     bool ComposedSinceLoad = false;   // a composed display ran since the list was loaded
     QString EventTimerTag;            // "PAUSE" while a pause runs
     int16_t CurrentLoop = 0;          // index of the loop being run (loop table)
@@ -107,27 +95,41 @@ struct EngineState {
     int32_t RepeatDividerID = 0;      // divider named by the response's REPEAT=DIVIDER
     bool ResetInteraction = false;    // the response's RESETINTERACTION flag
     int32_t HideAtNextEntityID = 0;   // object to hide when the learner moves on; 0 none
-    bool BackgroundSplit = false;     // the background is shown in two parts (display)
-    bool RedisplayingComposed = false;// the engine rebuilds an earlier screen (display)
 
     // Navigation and time limits: the navigation buttons hidden on a menu (shown again at
     // the next forward load), and the lesson's time limit in minutes (-1 none).
     QVector<std::shared_ptr<LessonObject>> HiddenNavigationButtons;
     int16_t LessonMaxTime = -1;
-    // Button presses: state shared by the button events and the lesson window's mouse
-    // and key handling.
-    bool ClickInProgress = false;     // a click on a lesson object is being handled
-    QString PressedButtonID;          // ID of the main button highlighted by mouse-over; empty: none
-    int16_t HoveredButtonIndex = -1;  // MainButton element shown down by a press; -1: none
-    bool SuppressClickSound = false;  // the next button release plays no click sound (once)
-    // Mouse input and the objects' click events: a click on a lesson object is being handled.
-    // Input handling of the lesson window (mouse and keyboard).
-    int32_t SelectedDragObject = -1;  // the drag piece that shows its selected picture; -1 none
-    QString MouseOverID;              // the ID last entered; "-1" after leaving; empty at start
-    bool DownloadAbort = false;       // Escape while files load: a fetch being waited for is abandoned
 };
 
+// The engine's own access: only src/engine writes the record.
 EngineState& Engine();
+// Everyone else reads it here; what they may change goes through the functions below.
+const EngineState& EngineNow();
+// Start-up state again (start-up and tests); also resets the records that took fields
+// over from it: the screen flags and masks (display), the button presses (objects), the
+// quality-entry count (diag) and the store's TableType note (data).
 void ResetEngine();
+
+// ---- changes other parts make to the engine's record, named for what they do ----
+void SetEngineBusy(bool busy);                 // input handlers ignore events while set
+void MoveToNextObject();                       // the list handler goes on after the current object
+void SetCurrentPos(int16_t pos);               // the object-list position being handled
+void MarkBackMarkerSeen();                     // a back marker (divider) was read into the list
+void MarkExitKeyPressed();                     // the exit key ended the lesson
+void MarkComposedSinceLoad();                  // a composed display ran since the list was loaded
+void ClearPendingFrom();                       // everything read so far has been shown
+void SetPauseClockStart(double secondsSinceMidnight); // synchronised pauses count from here
+void SetJumpTarget(int32_t id);                // a jump special object names the next entity
+void AddPendingRemoval(const PendingRemoval& removal); // one removal deferred while DeferRemovals is set
+
+// ---- the current entity as the outline gives it ----
+// Whether the current entity is an element (not an option or container).
+bool IsElementType();
+// CurrentID and CurrentType from the data of the outline item at pos; errors are logged
+// under "Get_ID_And_Type" and leave the rest unchanged.
+void Get_ID_And_Type(int pos);
+// Find_Tlist_ID from the current entity's position.
+int Find_Tlist_ID(int32_t id);
 
 } // namespace sx

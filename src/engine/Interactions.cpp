@@ -2,6 +2,7 @@
 
 #include "data/Outline.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineObserver.h"
@@ -428,7 +429,7 @@ void Reset_List(int list)
             ObjectPtr o = ObjectList().item(p);
             if (o->ActionType == KindDragDrop && !updatesOn) {
                 updatesOn = true;
-                if (Engine().ScreenFrozen)
+                if (DisplayState().ScreenFrozen)
                     UnfreezeScreen();
             }
             if (o->Offers(QStringLiteral("Reset"))) {

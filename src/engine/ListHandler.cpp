@@ -95,7 +95,7 @@ void BeginWait()
 {
     EngineState& en = Engine();
     ClearLoopTable();
-    if (en.ScreenFrozen)
+    if (DisplayState().ScreenFrozen)
         UnfreezeScreen();
     FormPreview(true);
     if (FlowControlVisible())
@@ -343,7 +343,7 @@ void EndOfList()
         }
         if (wait) {
             BeginWaitCore();
-            if (en.ScreenFrozen)
+            if (DisplayState().ScreenFrozen)
                 UnfreezeScreen();
         } else {
             RunResponseHandler();
@@ -529,14 +529,13 @@ int FindPreviousDividerPos()
 void HideActionsToDivider(int dividerPos, int endPos)
 {
     try {
-        EngineState& en = Engine();
-        en.MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
+        DisplayState().MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
         if (Hooks().SetMaskArray)
             Hooks().SetMaskArray(dividerPos + 1, endPos, false);
         for (int p = endPos; p >= dividerPos + 1; --p) {
             if (p > ObjectList().Count())
                 continue;
-            if (p < en.MaskArray.size() && en.MaskArray[p] == -1)
+            if (p < DisplayState().MaskArray.size() && DisplayState().MaskArray[p] == -1)
                 continue;
             ObjectPtr o = ObjectList().item(p);
             try {

@@ -174,7 +174,7 @@ bool A_Condition_Is_True(QString& listText)
                 }
             } else if (LessonDatabaseClass* store = Store()) {
                 // Stores without a TableType field hold element responses only.
-                const bool typed = en.ResponseHasTableType && store->HasField(TableResponse, QStringLiteral("TableType"));
+                const bool typed = StoreState().ResponseHasTableType && store->HasField(TableResponse, QStringLiteral("TableType"));
                 for (int row : store->ResponseRows(en.CurrentID)) {
                     const int type = typed ? static_cast<int>(Val(store->Value(TableResponse, row, QStringLiteral("TableType")))) : 0;
                     if (type != wanted)

@@ -724,7 +724,7 @@ void StepStartOrRestart()
         }
         ObjectList().Remove(p);
     }
-    if (en.ScreenFrozen)
+    if (DisplayState().ScreenFrozen)
         UnfreezeScreen();
     SegmentCountsRecord& sc = SegmentCounts();
     for (int i = 0; i < 10; ++i)

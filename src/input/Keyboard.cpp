@@ -65,8 +65,7 @@ void Click(LessonObject& button)
 // cut short is over: its timer tag goes, so the tick does not step a second time).
 void MoveOn()
 {
-    EngineState& en = Engine();
-    en.CurrentPos += 1;
+    MoveToNextObject();
     EventTimer().Tag.clear();
     KickEventTimer();
 }
@@ -74,7 +73,7 @@ void MoveOn()
 // A key offered to the running loop; true when it left it.
 bool KeyToLoop(const QString& keyString)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     const bool left = Interrupting_Loop(1, keyString);
     if (left) {
         const int pos = en.CurrentPos;
@@ -83,13 +82,13 @@ bool KeyToLoop(const QString& keyString)
             KickEventTimer();
         }
     }
-    en.ClickInProgress = false;
+    ButtonPresses().ClickInProgress = false;
     return left;
 }
 
 void DefaultDiagnostic()
 {
-    const EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     const QString text = QStringLiteral("Entity %1, list %2, position %3 of %4, pending %5, busy %6, buttons live %7, loop %8")
                              .arg(en.CurrentID)
                              .arg(en.CurrentList)
@@ -181,7 +180,6 @@ KeyedObject FindKeyedObject(const QString& keyString)
 bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const QString& buttonText)
 {
     try {
-        EngineState& en = Engine();
         const InputHooks& h = InputSeams();
         switch (object.ActionType) {
         case KindPause: {
@@ -189,28 +187,28 @@ bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const Q
             if (!p || (p->PauseType != 1 && p->PauseType != 3))
                 return false;
             RichText().SetEnabled(true);
-            en.EngineBusy = true;
+            SetEngineBusy(true);
             KickEventTimer();
             return true;
         }
         case KindSound:
             if (!object.WaitUntilComplete)
                 return false;
-            en.EngineBusy = true;
+            SetEngineBusy(true);
             if (h.SoundCompleted)
                 h.SoundCompleted(object);
             return true;
         case KindVideo:
             if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
                 return false;
-            en.EngineBusy = true;
+            SetEngineBusy(true);
             if (h.VideoCompleted)
                 h.VideoCompleted(object);
             return true;
         case KindMedia:
             if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
                 return false;
-            en.EngineBusy = true;
+            SetEngineBusy(true);
             if (h.MediaCompleted) {
                 h.MediaCompleted(object, false);
                 h.MediaCompleted(object, true);
@@ -227,7 +225,7 @@ bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const Q
 
 void ExitByKey()
 {
-    Engine().ExitKeyPressed = true;
+    MarkExitKeyPressed();
     FreezeScreen();
     Remove_NonBackground_Objects(true);
     RemoveObjectsAddedToBackground(false);
@@ -239,7 +237,7 @@ qint64 NotesEditorProcessId() { return g_editor && g_editor->state() != QProcess
 
 void Form_KeyDown(int16_t& keyCode, int16_t shift)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     const PlayerSettings& s = Settings();
     const InputHooks& h = InputSeams();
     const int key = keyCode;
@@ -247,7 +245,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
         // 1. Files are loading or the lesson is ending: Escape abandons a fetch.
         if (DisplayState().FileLoading || en.ExitKeyPressed) {
             if (key == VK_ESCAPE)
-                en.DownloadAbort = true;
+                DragState().DownloadAbort = true;
             keyCode = 0;
             return;
         }
@@ -328,7 +326,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                 }
                 if (en.CurrentLoop == 0) {
                     if (cut) {
-                        en.EngineBusy = true;
+                        SetEngineBusy(true);
                         EventTimer().SetEnabled(false);
                         if (keyed->ButtonTypeOf() == 2 && keyed->Value.toUpper() != u"NEXT")
                             Interaction(kf.id, KindMainButton);

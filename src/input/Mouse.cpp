@@ -37,7 +37,7 @@ void Pump() { Services::events().processEvents(); }
 
 bool Busy()
 {
-    const EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     return en.CurrentLoop == 0 && en.EngineBusy;
 }
 
@@ -90,7 +90,7 @@ bool CancelAllows(int cancelType, int input)
 // The entry at CurrentPos, or null when the position is outside the list.
 ObjectPtr CurrentEntry()
 {
-    const int pos = Engine().CurrentPos;
+    const int pos = EngineNow().CurrentPos;
     if (pos < 1 || pos > ObjectList().Count())
         return nullptr;
     return ObjectList().item(pos);
@@ -153,7 +153,7 @@ void SelectedSwap(DragDropClass& piece, const QString& context)
     how.resetSize = true;
     how.refresh = true;
     if (Swap(piece, piece.SelectedImage, context, how))
-        Engine().SelectedDragObject = piece.ID;
+        DragState().SelectedDragObject = piece.ID;
 }
 
 void BackToNormalSwap(DragDropClass& piece)
@@ -192,9 +192,8 @@ void Reregister(DragDropClass& piece)
 void StartDrag(DragDropClass& d, float x, float y)
 {
     DragStateRecord& ds = DragState();
-    EngineState& en = Engine();
     HideTipIfVisible();
-    const int32_t prev = en.SelectedDragObject;
+    const int32_t prev = DragState().SelectedDragObject;
     DragPointer(true);
     ds.DragX = x - static_cast<float>(d.oLeft());
     ds.DragY = y - static_cast<float>(d.oTop());
@@ -399,7 +398,7 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
 // CurrentPos.
 void ClickOnOther()
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     const InputHooks& h = InputSeams();
     auto anyClick = [&h] {
         if (h.AnyClickAnswer)
@@ -425,7 +424,7 @@ void ClickOnOther()
     if (en.CurrentLoop > 0) {
         if (Interrupting_Loop(0, QString()) && kind == KindPause)
             KickEventTimer();
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
         return;
     }
     if (kind == KindPause) {
@@ -480,7 +479,7 @@ ObjectPtr Which_Object_Clicked(float x, float y, int lookFor, int priorityKind)
     if (lookFor == -1)
         lookFor = KindDragDrop;
     try {
-        const EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if (SegmentCount(en.CurrentList) < 1)
             return nullptr;
         ObjectPtr remembered;
@@ -571,10 +570,9 @@ void Form_MouseMove(int button, int shift, float x, float y)
         if (!Loading()) {
             // The main button that a mouse-over showed pressed looks up again (the same
             // index the buttons' own mouse handling keeps).
-            EngineState& en = Engine();
-            if (en.HoveredButtonIndex != -1) {
-                const int index = en.HoveredButtonIndex;
-                en.HoveredButtonIndex = -1;
+            if (ButtonPresses().HoveredButtonIndex != -1) {
+                const int index = ButtonPresses().HoveredButtonIndex;
+                ButtonPresses().HoveredButtonIndex = -1;
                 if (HostedControl* b = Controls().Element(QStringLiteral("MainButton"), index))
                     b->SetProp(QStringLiteral("cc3DDownFrame"), 2);
             }
@@ -677,16 +675,15 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
     Q_UNUSED(shift);
     Q_UNUSED(x);
     Q_UNUSED(y);
-    EngineState& en = Engine();
     if (Busy())
         return;
     try {
-        en.ClickInProgress = true;
+        ButtonPresses().ClickInProgress = true;
         ClearTip();
         ObjectPtr o = ObjectList().item(id);
         if (o->ActionType == KindNone) {
-            en.EngineBusy = false;
-            en.ClickInProgress = false;
+            SetEngineBusy(false);
+            ButtonPresses().ClickInProgress = false;
             return;
         }
         SetSystemValue(VarLEFTMOUSE, VarValue::Boolean(button == LeftButton));
@@ -698,20 +695,19 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
         }
     } catch (const std::exception& e) {
         LogError(QStringLiteral("HotSpot_MouseDown"), e);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     }
 }
 
 void HotSpot_Click(const QString& id)
 {
-    EngineState& en = Engine();
     try {
         if (CancelVideoByInput(1))
             return;
         if (Busy())
             return;
         ClearTip();
-        en.ClickInProgress = true;
+        ButtonPresses().ClickInProgress = true;
         ObjectPtr o = ObjectList().item(id);
         auto* hs = dynamic_cast<HotSpotClass*>(o.get());
         if (hs && hs->RespondToClick && !hs->RespondToMouseDown) {
@@ -719,25 +715,24 @@ void HotSpot_Click(const QString& id)
             Process_HotSpot(id);
             return;
         }
-        en.EngineBusy = false;
-        en.ClickInProgress = false;
+        SetEngineBusy(false);
+        ButtonPresses().ClickInProgress = false;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("HotSpot_Click"), e);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     }
 }
 
 void HotSpot_DblClick1(const QString& id)
 {
-    EngineState& en = Engine();
     if (Busy())
         return;
     try {
         ClearTip();
-        en.ClickInProgress = true;
+        ButtonPresses().ClickInProgress = true;
         ObjectPtr o = ObjectList().item(id);
         if (o->ActionType == KindNone) {
-            en.EngineBusy = false;
+            SetEngineBusy(false);
             return;
         }
         auto* hs = dynamic_cast<HotSpotClass*>(o.get());
@@ -756,16 +751,16 @@ void Process_HotSpot(const QString& id, int16_t kind, const QString* value)
         InputSeams().ProcessHotSpot(id, kind, value);
         return;
     }
-    Engine().ClickInProgress = false;
+    ButtonPresses().ClickInProgress = false;
 }
 
 void MouseOverObject(const QString& id)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     DragStateRecord& ds = DragState();
-    if (id == en.MouseOverID)
+    if (id == DragState().MouseOverID)
         return;
-    en.MouseOverID = id;
+    DragState().MouseOverID = id;
     if (ds.MouseOverBusy)
         return;
     const InputHooks& h = InputSeams();
@@ -785,8 +780,8 @@ void MouseOverObject(const QString& id)
         if (h.TipShowTimerRunning && h.TipShowTimerRunning())
             return;
         ds.MouseOverBusy = true;
-        if (!en.PressedButtonID.isEmpty()) {
-            if (auto* b = dynamic_cast<MainButtonClass*>(ObjectList().item(en.PressedButtonID).get())) {
+        if (!ButtonPresses().PressedButtonID.isEmpty()) {
+            if (auto* b = dynamic_cast<MainButtonClass*>(ObjectList().item(ButtonPresses().PressedButtonID).get())) {
                 if (HostedControl* bc = b->ActionControl.data()) {
                     for (const char* p : {"CaptionMoveX", "CaptionMoveY", "ImageMoveX", "ImageMoveY"})
                         bc->SetProp(QString::fromLatin1(p), 0);
@@ -796,7 +791,7 @@ void MouseOverObject(const QString& id)
                     bc->SetProp(QStringLiteral("Speed"), b->OriginalSpeed);
                 }
             }
-            en.PressedButtonID.clear();
+            ButtonPresses().PressedButtonID.clear();
         }
         ClearTip();
         if (feedback) {
@@ -817,17 +812,16 @@ void MouseOverObject(const QString& id)
 
 void MouseExit()
 {
-    EngineState& en = Engine();
-    if (en.MouseOverID == u"-1")
+    if (DragState().MouseOverID == u"-1")
         return;
-    en.MouseOverID = QStringLiteral("-1");
+    DragState().MouseOverID = QStringLiteral("-1");
     try {
         const InputHooks& h = InputSeams();
         if (h.UndoMouseOverText)
             h.UndoMouseOverText();
         ClearTip();
-        if (!en.PressedButtonID.isEmpty()) {
-            if (auto* b = dynamic_cast<MainButtonClass*>(ObjectList().item(en.PressedButtonID).get())) {
+        if (!ButtonPresses().PressedButtonID.isEmpty()) {
+            if (auto* b = dynamic_cast<MainButtonClass*>(ObjectList().item(ButtonPresses().PressedButtonID).get())) {
                 if (HostedControl* bc = b->ActionControl.data()) {
                     bc->SetProp(QStringLiteral("SpecialOp"), 2);
                     bc->SetProp(QStringLiteral("Cycle"), b->OriginalCycle);
@@ -837,7 +831,7 @@ void MouseExit()
                     bc->SetProp(QStringLiteral("CaptionMoveX"), b->OriginalTX);
                     bc->SetProp(QStringLiteral("CaptionMoveY"), b->OriginalTY);
                 }
-                en.PressedButtonID.clear();
+                ButtonPresses().PressedButtonID.clear();
             }
         }
         if (QWidget* w = LessonWindow())

@@ -27,6 +27,9 @@ struct DragStateRecord {
     bool DoubleClick = false;         // set by the double click, used by the next release
     bool MouseOverBusy = false;       // re-entry guard of MouseOverObject
     bool DragPointerShown = false;    // the drag pointer is up
+    int32_t SelectedDragObject = -1;  // the drag piece that shows its selected picture; -1 none
+    QString MouseOverID;              // the ID last entered; "-1" after leaving; empty at start
+    bool DownloadAbort = false;       // Escape while files load: a fetch being waited for is abandoned
 };
 DragStateRecord& DragState();
 void ResetDragState();

@@ -42,7 +42,7 @@ void BackgroundClass::Read_String(QString& actionstr)
         const QString& ps = PropertyString;
         DisplayImage = TruthValue(PlainInt32(ps, 154, 2) != 0);
         WaitUntilComplete = TruthValue(PlainInt32(ps, 202, 2) != 0);
-        if (DefaultedInt16(ps, 206, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 206, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
         ReadPictureColumns(c, ps);
         c.SetProp(QStringLiteral("ScaleSetting"), int(PlainInt16(ps, 134, 2)));
@@ -70,12 +70,12 @@ void BackgroundClass::Read_String(QString& actionstr)
 
 void BackgroundClass::Activate(bool pNoEffect)
 {
-    auto& engine = Engine();
+    const auto& engine = EngineNow();
     NoEffect = TruthValue(pNoEffect); // how it was shown last
     DisplayState().FileLoading = true;
     HostedControl& c = Control();
     auto releaseScreenFreeze = [&] {
-        if (RemoveActions != 0 && engine.ScreenFrozen && !engine.RedisplayingComposed) {
+        if (RemoveActions != 0 && DisplayState().ScreenFrozen && !DisplayState().RedisplayingComposed) {
             RemoveActions = 0;
             UnfreezeScreen();
         }
@@ -147,7 +147,7 @@ void BackgroundClass::Activate(bool pNoEffect)
             c.SetAutoRedraw(true);
             Visible(true);
             Services::events().processEvents();
-            if (!(RemoveActions != 0 && engine.ScreenFrozen && !engine.RedisplayingComposed))
+            if (!(RemoveActions != 0 && DisplayState().ScreenFrozen && !DisplayState().RedisplayingComposed))
                 c.Refresh();
             fill->SetShown(false);
             Services::events().processEvents();

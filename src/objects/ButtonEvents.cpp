@@ -70,7 +70,7 @@ ObjectPtr ObjectOf(const HostedControl& control)
 // The list handler's current object (nullptr when its position is not a list position).
 ObjectPtr CurrentObject()
 {
-    const int pos = Engine().CurrentPos;
+    const int pos = EngineNow().CurrentPos;
     if (pos < 1 || pos > ObjectList().Count())
         return nullptr;
     ObjectPtr o = ObjectList().item(pos);
@@ -79,7 +79,7 @@ ObjectPtr CurrentObject()
 
 MainButtonClass* HighlightedButton()
 {
-    const QString& id = Engine().PressedButtonID;
+    const QString& id = ButtonPresses().PressedButtonID;
     if (id.isEmpty())
         return nullptr;
     return dynamic_cast<MainButtonClass*>(ObjectList().item(id).get());
@@ -112,7 +112,7 @@ void AdvanceListHandler()
 {
     EventTimer().SetEnabled(false);
     EventTimer().Tag.clear();
-    Engine().CurrentPos += 1;
+    MoveToNextObject();
     KickEventTimer();
 }
 
@@ -144,34 +144,34 @@ enum class PressEnd { Done, Continue };
 PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& value, bool advance,
                         int16_t interruptCode, bool imageButton)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     const bool loopRuns = en.CurrentLoop != 0;
     ObjectPtr current = CurrentObject();
 
     // 6. A video that a click may not interrupt; a click already being handled.
     if (current && VideoRefusesClick(*current))
         return PressEnd::Done;
-    if (en.ClickInProgress && !loopRuns)
+    if (ButtonPresses().ClickInProgress && !loopRuns)
         return PressEnd::Done;
-    en.ClickInProgress = true;
+    ButtonPresses().ClickInProgress = true;
 
     // 7. A running loop takes the click.
     if (loopRuns) {
         const bool left = Interrupting_Loop(0, QString());
         if (left && current && current->ActionType == KindPause)
             KickEventTimer();
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
         return PressEnd::Done;
     }
 
     // 8. A pause, sound, video or media object that the click cuts short.
     if (current && ClickInterrupts(*current, buttonType, value)) {
-        en.EngineBusy = true;
+        SetEngineBusy(true);
         if (advance)
             AdvanceListHandler();
         else
             RaiseInteraction(QString::number(button.ID), interruptCode);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
         return PressEnd::Done;
     }
 
@@ -180,23 +180,23 @@ PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& val
     if (current) {
         const int kind = current->ActionType;
         if (kind == KindVideo) {
-            en.ClickInProgress = false;
+            ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
         if (kind == KindSound) {
             if (ButtonSeams().ClickOnSound)
                 ButtonSeams().ClickOnSound(*current);
-            en.ClickInProgress = false;
+            ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
         if (!imageButton && kind == KindMedia && current->WaitUntilComplete) {
             if (ButtonSeams().ClickOnMedia)
                 ButtonSeams().ClickOnMedia(*current);
-            en.ClickInProgress = false;
+            ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
         if (!imageButton && kind == KindPause) {
-            en.ClickInProgress = false;
+            ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
     }
@@ -235,8 +235,7 @@ QString ReadButtonKey(const QString& body, const QString& key)
 void PressButton(const QString& id)
 {
     try {
-        EngineState& en = Engine();
-        if (en.PressedButtonID == id)
+        if (ButtonPresses().PressedButtonID == id)
             return;
         if (MainButtonClass* other = HighlightedButton(); other && other->ActionControl)
             RestoreAnimation(*other);
@@ -247,7 +246,7 @@ void PressButton(const QString& id)
         c.SetProp(QStringLiteral("Cycle"), int(b->ButtonFeedbackOrder));
         c.SetProp(QStringLiteral("Speed"), int(b->ButtonFeedbackFrameDelay));
         c.SetProp(QStringLiteral("SpecialOp"), 2);
-        en.PressedButtonID = id;
+        ButtonPresses().PressedButtonID = id;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("PressButton"), e);
     }
@@ -307,7 +306,6 @@ void MainButton_MouseDown(HostedControl& control, int button, int shift, double 
     try {
         if (DisplayState().FileLoading)
             return;
-        EngineState& en = Engine();
         if (MainButtonClass* hb = HighlightedButton(); hb && hb->ActionControl) {
             RestoreMoves(*hb);
             if (!hb->ResetOnClick) {
@@ -315,7 +313,7 @@ void MainButton_MouseDown(HostedControl& control, int button, int shift, double 
                 ReloadFrames(*hb, QStringLiteral("MainButton_MouseDown"));
                 control.SetEnabledControl(false);
             }
-        } else if (en.PressedButtonID.isEmpty()) {
+        } else if (ButtonPresses().PressedButtonID.isEmpty()) {
             ObjectPtr o = ObjectOf(control);
             auto* b = dynamic_cast<MainButtonClass*>(o.get());
             if (b && b->Ubound_PictureList() == 0) {
@@ -324,7 +322,7 @@ void MainButton_MouseDown(HostedControl& control, int button, int shift, double 
                     control.SetProp(down, control.Prop(down).toInt() == 1 ? 2 : 1);
                 } else {
                     control.SetProp(down, 1);
-                    en.HoveredButtonIndex = int16_t(control.Index());
+                    ButtonPresses().HoveredButtonIndex = int16_t(control.Index());
                 }
             }
         }
@@ -343,13 +341,13 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
     try {
         if (DisplayState().FileLoading)
             return;
-        EngineState& en = Engine();
+        const EngineState& en = EngineNow();
 
         // 1. The pressed look ends.
-        if (en.HoveredButtonIndex != -1) {
-            if (HostedControl* pressed = Controls().Element(QStringLiteral("MainButton"), en.HoveredButtonIndex))
+        if (ButtonPresses().HoveredButtonIndex != -1) {
+            if (HostedControl* pressed = Controls().Element(QStringLiteral("MainButton"), ButtonPresses().HoveredButtonIndex))
                 pressed->SetProp(QStringLiteral("cc3DDownFrame"), 2);
-            en.HoveredButtonIndex = -1;
+            ButtonPresses().HoveredButtonIndex = -1;
         }
         ObjectPtr o = ObjectOf(control);
         auto* b = dynamic_cast<MainButtonClass*>(o.get());
@@ -374,8 +372,8 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
             return;
 
         // 3. The click sound, unless a key asked for none.
-        if (en.SuppressClickSound)
-            en.SuppressClickSound = false;
+        if (ButtonPresses().SuppressClickSound)
+            ButtonPresses().SuppressClickSound = false;
         else
             PlayButtonSound(b->ButtonSound1);
 
@@ -385,13 +383,13 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
                 RestoreMoves(*hb);
                 RestoreAnimation(*hb);
             } else if (hb == b && IsMultiStateCycle(hb->OriginalCycle)) {
-                en.PressedButtonID.clear();
+                ButtonPresses().PressedButtonID.clear();
                 if (QWidget* w = LessonWindow())
                     w->setFocus(Qt::OtherFocusReason);
                 return;
             }
         }
-        en.PressedButtonID.clear();
+        ButtonPresses().PressedButtonID.clear();
 
         // 5. A multi-state button that does not answer clicks only changes its state.
         if (!b->RespondToClick && IsMultiStateCycle(CycleOf(control))) {
@@ -409,7 +407,7 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
         // 10. The interaction.
         TimeoutTimer().SetEnabled(false);
         RaiseInteraction(QString::number(b->ID), KindMainButton);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("MainButton_MouseUp"), e);
     }
@@ -420,7 +418,7 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
 void FXImage_MouseDown(HostedControl& control, int, int, double, double)
 {
     try {
-        if (Engine().EngineBusy)
+        if (EngineNow().EngineBusy)
             return;
         auto* b = dynamic_cast<ImageButtonClass*>(ObjectOf(control).get());
         if (!b)
@@ -446,7 +444,7 @@ void FXImage_MouseDown(HostedControl& control, int, int, double, double)
 void FXImage_MouseUp(HostedControl& control, int, int, double, double)
 {
     try {
-        if (Engine().EngineBusy)
+        if (EngineNow().EngineBusy)
             return;
         auto* b = dynamic_cast<ImageButtonClass*>(ObjectOf(control).get());
         if (!b || b->ButtonClickType != 0)
@@ -461,11 +459,11 @@ void FXImage_MouseUp(HostedControl& control, int, int, double, double)
 void FXImage_Click(HostedControl& control)
 {
     try {
-        EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if (en.EngineBusy || DisplayState().FileLoading)
             return;
         HideTip();
-        if (en.ClickInProgress)
+        if (ButtonPresses().ClickInProgress)
             return;
         ObjectPtr o = ObjectOf(control);
         if (!o)
@@ -484,7 +482,7 @@ void FXImage_Click(HostedControl& control)
         if (PressOnCurrent(*b, b->ButtonType, value, advance, code, true) == PressEnd::Done)
             return;
         RaiseInteraction(QString::number(b->ID), KindImageButton);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("FXimage_Click"), e);
     }
@@ -577,6 +575,14 @@ QMediaPlayer* Mp3Player()
 } // namespace
 
 const ButtonSoundState& ButtonSound() { return Players().state; }
+
+ButtonPressRecord& ButtonPresses()
+{
+    static ButtonPressRecord s;
+    return s;
+}
+
+void ResetButtonPresses() { ButtonPresses() = ButtonPressRecord{}; }
 
 void PlayButtonSound(const QString& fileName)
 {

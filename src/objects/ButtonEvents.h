@@ -73,6 +73,17 @@ struct ButtonSoundState {
 };
 const ButtonSoundState& ButtonSound();
 
+// A press in progress, shared by the buttons' events here and the lesson window's mouse
+// and key handling (reset with the engine's state).
+struct ButtonPressRecord {
+    bool ClickInProgress = false;     // a click on a lesson object is being handled
+    QString PressedButtonID;          // ID of the main button highlighted by mouse-over; empty: none
+    int16_t HoveredButtonIndex = -1;  // MainButton element shown down by a press; -1: none
+    bool SuppressClickSound = false;  // the next button release plays no click sound (once)
+};
+ButtonPressRecord& ButtonPresses();
+void ResetButtonPresses();
+
 
 // ---- record helpers shared by the two button kinds ----
 // The key string of Return without shift (codes 13 and 8), the default key of a "NEXT"

@@ -6,6 +6,7 @@
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
 #include "engine/Interactions.h"
+#include "objects/ButtonEvents.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/EntryControls.h"
@@ -82,7 +83,7 @@ void CheckBoxClass::Read_String(QString& actionstr)
     ActionType = KindCheckBox;
     ReadCommon(actionstr, keys);
     const QString ps = PropertyString;
-    if (DefaultedInt16(ps, 63, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+    if (DefaultedInt16(ps, 63, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
         LeaveFeedback = 2;
     HostedControl& c = Control();
     ReadBoxColumns(ps, c, WaitUntilComplete, GenerateResponse);
@@ -244,7 +245,7 @@ void CheckBoxClass::Restore() {}
 
 void CheckBox_MouseUp(HostedControl& control)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     try {
         ObjectPtr o = ObjectList().item(control.Tag());
         auto* box = dynamic_cast<CheckBoxClass*>(o.get());
@@ -264,10 +265,10 @@ void CheckBox_MouseUp(HostedControl& control)
         }
         if (Hooks().HideTip)
             Hooks().HideTip();
-        en.ClickInProgress = true;
+        ButtonPresses().ClickInProgress = true;
         if (!box) {
-            en.EngineBusy = false;
-            en.ClickInProgress = false;
+            SetEngineBusy(false);
+            ButtonPresses().ClickInProgress = false;
             return;
         }
         box->Value = TruthText(bc ? bc->Checked() : control.Prop(QStringLiteral("value")).toInt() != 0);
@@ -275,10 +276,10 @@ void CheckBox_MouseUp(HostedControl& control)
             const QString value = box->Value;
             Handle_User_Interaction(QString::number(box->ID), KindCheckBox, &value);
         }
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("CheckBox_MouseUp"), e);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     }
 }
 

@@ -8,7 +8,7 @@ namespace sx {
 
 DividerClass::DividerClass() : LessonObject(KindDivider)
 {
-    Engine().BackMarkerSeen = true;
+    MarkBackMarkerSeen();
 }
 
 QStringList DividerClass::Members() const

@@ -67,7 +67,7 @@ void FieldTextClass::Read_String(QString& actionstr)
     const QString ps = PropertyString;
     int16_t multiLine = 0;
     step([&] {
-        if (DefaultedInt16(ps, 147, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 147, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
     });
     step([&] { FieldType = PlainInt16(ps, 141, 2) != 0; });
@@ -333,7 +333,7 @@ void FieldText_LostFocus(HostedControl& control)
 bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift)
 {
     try {
-        if (!NamesListedObject(control) || Engine().EngineBusy)
+        if (!NamesListedObject(control) || EngineNow().EngineBusy)
             return false;
         if (keyCode == 121 && Settings().ExitKeyEnabled) {
             if (Hooks().ExitKey)

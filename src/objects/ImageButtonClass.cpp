@@ -49,7 +49,7 @@ void ImageButtonClass::Read_String(QString& actionstr)
         const QString& ps = PropertyString;
         auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
         auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
-        if (DefaultedInt16(ps, 121, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 121, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
         WaitUntilComplete = TruthValue(PlainInt16(ps, 95, 2) != 0);
         ButtonType = PlainInt16(ps, 113, 2);

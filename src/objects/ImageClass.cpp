@@ -91,7 +91,7 @@ void ImageClass::Read_String(QString& actionstr)
         const QString& ps = PropertyString;
         // Read before the control columns; cleared below when there is no effect.
         WaitUntilComplete = TruthValue(PlainInt32(ps, 154, 2) != 0);
-        if (DefaultedInt16(ps, 158, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 158, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
         ReadPictureColumns(c, ps);
         c.SetProp(QStringLiteral("ScaleSetting"), int(PlainInt16(ps, 134, 2)));
@@ -221,7 +221,7 @@ void ImageClass::Change(LessonObject& ChangeObject)
 
     // Size at once; the place by difference after all are compared.
     auto releaseFreeze = [] {
-        if (Engine().ScreenFrozen)
+        if (DisplayState().ScreenFrozen)
             UnfreezeScreen();
     };
     float dLeft = 0, dTop = 0;

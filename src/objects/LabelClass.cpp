@@ -48,7 +48,7 @@ void LabelClass::Read_String(QString& actionstr)
         const QString& ps = PropertyString;
         auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
         auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
-        if (DefaultedInt16(ps, 312, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 312, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
         WaitUntilComplete = TruthValue(PlainInt32(ps, 308, 2) != 0);
         Hide = TruthValue(PlainInt32(ps, 310, 2) != 0);

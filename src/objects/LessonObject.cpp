@@ -1,6 +1,7 @@
 #include "objects/LessonObject.h"
 
 #include "data/ObjectRecords.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
@@ -76,7 +77,7 @@ LessonObject::LessonObject(int16_t kind)
 {
     // Creation, step 3: the fields every kind starts with.
     ActionType = kind;
-    Location = Engine().CurrentList;
+    Location = EngineNow().CurrentList;
     ResponseID = -1;
     ChangedBy = -1;
     LeaveFeedback = 0;
@@ -189,7 +190,7 @@ bool LessonObject::ChangeSetting(HostedControl& mine, const HostedControl& their
 
 void LessonObject::ReadCommon(const QString& body, const CommonKeys& keys)
 {
-    Location = Engine().CurrentList;
+    Location = EngineNow().CurrentList;
     PropertyString = ReadKey(body, QStringLiteral("PropertyString="));
     ActionName = ReadKey(body, QStringLiteral("ActionName="));
     ReferencedAction = ReadKey(body, QStringLiteral("Reference="));
@@ -268,7 +269,7 @@ void LessonObject::ChangeCommon(LessonObject& change, bool markerAlways)
 
     if (sizePos) {
         SizePositionChange = -1;
-        if (Engine().ScreenFrozen)
+        if (DisplayState().ScreenFrozen)
             UnfreezeScreen();
     }
 

@@ -162,7 +162,7 @@ void MainButtonClass::Read_String(QString& actionstr)
         auto i16 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), int(PlainInt16(ps, col, width))); };
         auto i32 = [&](const char* name, int col, int width) { c.SetProp(QLatin1String(name), PlainInt32(ps, col, width)); };
         Hide = TruthValue(PlainInt16(ps, 148, 2) != 0);
-        if (DefaultedInt16(ps, 152, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+        if (DefaultedInt16(ps, 152, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
             LeaveFeedback = 2;
         ButtonGenerateResponse = PlainInt16(ps, 116, 2);
         ButtonResponseDelay = PlainSingle(ps, 118, 5);
@@ -443,7 +443,7 @@ void MainButtonClass::Change(LessonObject& ChangeObject)
         AppendChangeEntry(log, QStringLiteral("Left="), NumberText(oldL, 7));
     }
     if (newH != oldH || newW != oldW || newT != oldT || newL != oldL) {
-        if (Engine().ScreenFrozen)
+        if (DisplayState().ScreenFrozen)
             UnfreezeScreen();
         SizePositionChange = -1;
         // Out of sight first, so that the resize is not seen in place.

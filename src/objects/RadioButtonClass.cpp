@@ -6,6 +6,7 @@
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
 #include "engine/Interactions.h"
+#include "objects/ButtonEvents.h"
 #include "objects/CheckBoxClass.h"
 #include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
@@ -43,7 +44,7 @@ void RadioButtonClass::Read_String(QString& actionstr)
     ActionType = KindRadioButton;
     ReadCommon(actionstr, keys);
     const QString ps = PropertyString;
-    if (DefaultedInt16(ps, 63, 2) != 0 && Engine().CurrentList == RESPONSEACTION_LIST)
+    if (DefaultedInt16(ps, 63, 2) != 0 && EngineNow().CurrentList == RESPONSEACTION_LIST)
         LeaveFeedback = 2;
     HostedControl& c = Control();
     // A change action is never shown: its button stays out of the window's group, so
@@ -112,7 +113,7 @@ void RadioButtonClass::Restore() {}
 
 void Radio_MouseUp(HostedControl& control)
 {
-    EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     try {
         if (!en.ButtonsLive)
             return; // no interaction is waiting
@@ -122,26 +123,26 @@ void Radio_MouseUp(HostedControl& control)
             return;
         if (Hooks().HideTip)
             Hooks().HideTip();
-        en.ClickInProgress = true;
+        ButtonPresses().ClickInProgress = true;
         ObjectPtr o = ObjectList().item(control.Tag());
         auto* radio = dynamic_cast<RadioButtonClass*>(o.get());
         if (!radio) {
-            en.EngineBusy = false;
-            en.ClickInProgress = false;
+            SetEngineBusy(false);
+            ButtonPresses().ClickInProgress = false;
             return;
         }
         if (!radio->GenerateResponse) {
             // The choice stays in the control and is read when the answer is formed.
-            en.ClickInProgress = false;
+            ButtonPresses().ClickInProgress = false;
             return;
         }
         radio->Value = TruthText(control.Prop(QStringLiteral("value")).toBool());
         const QString value = radio->Value;
         Handle_User_Interaction(QString::number(radio->ID), KindRadioButton, &value);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Radio_MouseUp"), e);
-        en.ClickInProgress = false;
+        ButtonPresses().ClickInProgress = false;
     }
 }
 

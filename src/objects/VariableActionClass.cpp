@@ -18,7 +18,7 @@ void VariableActionClass::Read_String(QString& actionstr)
 {
     // The variables module reads the record's keys; the object keeps them as its fields.
     const VariableActionRecord r = ReadVariableActionRecord(actionstr);
-    Location = Engine().CurrentList;
+    Location = EngineNow().CurrentList;
     ID = r.ID;
     NumExpressions = r.NumExpressions;
     Expressions = r.Expressions;

@@ -446,7 +446,7 @@ void Load_Form(const QString& clipboard)
     });
     Step([&] {
         if (LessonDatabaseClass* store = Store())
-            en.ResponseHasTableType = store->HasField(TableResponse, QStringLiteral("TableType"));
+            StoreState().ResponseHasTableType = store->HasField(TableResponse, QStringLiteral("TableType"));
     });
     // 39.
     Step([&] {

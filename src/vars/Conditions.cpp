@@ -168,7 +168,7 @@ LhsValue Get_LHS(const QString& lhsText)
             if (VariableHooks().currentEntityCaption) {
                 caption = VariableHooks().currentEntityCaption();
             } else {
-                const int pos = Engine().CurrentEntityPos;
+                const int pos = EngineNow().CurrentEntityPos;
                 if (pos >= 0 && pos < Outline().count())
                     caption = Outline().caption(pos);
             }

@@ -91,7 +91,7 @@ double Percent(double score, double total)
 VarValue ReadSystem(int code, const VariableClass& v)
 {
     const VarsHooks& h = VariableHooks();
-    const EngineState& e = Engine();
+    const EngineState& e = EngineNow();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
     case VarINCORRECT: return VarValue::Boolean(!IsCorrect());
@@ -401,7 +401,7 @@ bool AnswerFits(const QString& answer, const QString& expected, const QString& f
 bool IsCorrect()
 {
     try {
-        const EngineState& e = Engine();
+        const EngineState& e = EngineNow();
         const ElementAnswers& p = e.Answers;
         const QString answer = SystemValue(VarANSWER).toText();
         switch (e.ElementType) {
@@ -443,7 +443,7 @@ bool IsCorrect()
 QString GetCorrectAnswer()
 {
     try {
-        const EngineState& e = Engine();
+        const EngineState& e = EngineNow();
         const ElementAnswers& p = e.Answers;
         switch (e.ElementType) {
         case 6: {

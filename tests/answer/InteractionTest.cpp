@@ -254,7 +254,7 @@ TEST_F(AnswerTest, AStoreWithoutTableTypeTreatsEveryRecordAsTheElements)
     q.responses = {{501, "ALL", {AnswerIs("Alpha")}, "NONE", "6"}};
     Start(One("OLDSTORE", {q}, {"Scoring=-1"}, {}, false));
     Values({{4, "Alpha"}});
-    EXPECT_FALSE(Engine().ResponseHasTableType);
+    EXPECT_FALSE(StoreState().ResponseHasTableType);
     Click(4);
     EXPECT_EQ(Of("response:").mid(0, 1), QStringList{"response:501/0/6"});
     EXPECT_EQ(ScoreList().TotalScore(), 6);

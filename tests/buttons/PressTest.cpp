@@ -75,20 +75,20 @@ TEST_F(ButtonPress, AClickRaisesTheInteractionWithTheButtonsKind)
 {
     auto b = Main(1, {{134, {2, "1"}}});
     Waiting();
-    Engine().ClickInProgress = false;
+    ButtonPresses().ClickInProgress = false;
     TimeoutTimer().SetInterval(60000);
     TimeoutTimer().SetEnabled(true);
     Click(*b);
     ASSERT_EQ(raised.size(), 1);
     EXPECT_EQ(raised[0].key, QStringLiteral("1"));
     EXPECT_EQ(raised[0].kind, KindMainButton);
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
     EXPECT_FALSE(TimeoutTimer().Enabled());
     EXPECT_EQ(ValueByName(QStringLiteral("LEFTMOUSE")).toText(), QStringLiteral("True"));
     EXPECT_EQ(ValueByName(QStringLiteral("RIGHTMOUSE")).toText(), QStringLiteral("False"));
     // A frameless button was shown down during the press and is up again after it.
     EXPECT_EQ(b->ActionControl->Prop(QStringLiteral("cc3DDownFrame")).toInt(), 2);
-    EXPECT_EQ(Engine().HoveredButtonIndex, -1);
+    EXPECT_EQ(ButtonPresses().HoveredButtonIndex, -1);
 
     // A right press goes on as a release at once.
     Click(*b, Qt::RightButton);
@@ -103,10 +103,10 @@ TEST_F(ButtonPress, BusyEngineClickMarkAndLoadingIgnoreTheClick)
     Engine().EngineBusy = true;
     Click(*b);
     Engine().EngineBusy = false;
-    Engine().ClickInProgress = true;
+    ButtonPresses().ClickInProgress = true;
     Click(*b);
     EXPECT_TRUE(raised.isEmpty());
-    Engine().ClickInProgress = false;
+    ButtonPresses().ClickInProgress = false;
     DisplayState().FileLoading = true;
     Click(*b);
     DisplayState().FileLoading = false;
@@ -157,7 +157,7 @@ TEST_F(ButtonPress, AClickCutsAPauseShortOrGoesToTheInteraction)
             EXPECT_EQ(EventTimer().Interval(), 1) << id;
             EXPECT_TRUE(EventTimer().Tag.isEmpty()) << id;
         }
-        EXPECT_FALSE(Engine().ClickInProgress) << id;
+        EXPECT_FALSE(ButtonPresses().ClickInProgress) << id;
         StopEngineTimers();
         ++id;
     }
@@ -178,7 +178,7 @@ TEST_F(ButtonPress, ARunningLoopTakesTheClick)
     EXPECT_TRUE(Engine().LoopJumpPending);
     EXPECT_EQ(Engine().LoopJumpTo, 8);
     EXPECT_EQ(Engine().CurrentLoop, 0);
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 }
 
 TEST_F(ButtonPress, MultiStateButtonsStepWithoutAnswering)
@@ -216,13 +216,13 @@ TEST_F(ButtonPress, MouseOverHighlightAndItsEnd)
     auto two = Main(2, {{70, {1, "2"}}, {65, {5, "30"}}, {130, {1, "3"}}, {131, {3, "90"}}});
     Waiting();
     PressButton(QStringLiteral("1"));
-    EXPECT_EQ(Engine().PressedButtonID, QStringLiteral("1"));
+    EXPECT_EQ(ButtonPresses().PressedButtonID, QStringLiteral("1"));
     EXPECT_EQ(one->ActionControl->Prop(QStringLiteral("Cycle")).toInt(), 1);
     EXPECT_EQ(one->ActionControl->Prop(QStringLiteral("Speed")).toInt(), 80);
     EXPECT_EQ(one->ActionControl->Prop(QStringLiteral("SpecialOp")).toInt(), 2);
     // Another button takes the highlight and the first gets its own animation back.
     PressButton(QStringLiteral("2"));
-    EXPECT_EQ(Engine().PressedButtonID, QStringLiteral("2"));
+    EXPECT_EQ(ButtonPresses().PressedButtonID, QStringLiteral("2"));
     EXPECT_EQ(one->ActionControl->Prop(QStringLiteral("Cycle")).toInt(), 0);
     EXPECT_EQ(one->ActionControl->Prop(QStringLiteral("Speed")).toInt(), 10);
     EXPECT_EQ(two->ActionControl->Prop(QStringLiteral("Cycle")).toInt(), 3);
@@ -232,14 +232,14 @@ TEST_F(ButtonPress, MouseOverHighlightAndItsEnd)
     // A click ends the highlight; a button that resets on click gets its look back.
     two->ActionControl->SetProp(QStringLiteral("ImageMoveX"), 9);
     Click(*one);
-    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_TRUE(ButtonPresses().PressedButtonID.isEmpty());
     EXPECT_EQ(two->ActionControl->Prop(QStringLiteral("Cycle")).toInt(), 2);
     EXPECT_EQ(two->ActionControl->Prop(QStringLiteral("Speed")).toInt(), 30);
     EXPECT_EQ(two->ActionControl->Prop(QStringLiteral("ImageMoveX")).toInt(), 0);
     EXPECT_EQ(raised.size(), 1);
     // An ID that names no main button is ignored.
     PressButton(QStringLiteral("99"));
-    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_TRUE(ButtonPresses().PressedButtonID.isEmpty());
 }
 
 TEST_F(ButtonPress, KeysClickButtonsAndMoveHandsOn)
@@ -347,13 +347,13 @@ TEST_F(ButtonPress, AHighlightedButtonThatKeepsItsLookReloadsItsFramesOnPress)
     EXPECT_TRUE(w.IsEnabledControl());
     EXPECT_EQ(w.Prop(QStringLiteral("Value")).toInt(), 2);
     EXPECT_EQ(w.FramePicture(2).pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_TRUE(ButtonPresses().PressedButtonID.isEmpty());
     EXPECT_EQ(raised.size(), 1);
 
     // A multi-state button that keeps its look ends the press at its own highlight.
     auto multi = Main(2, {{156, {2, "0"}}, {70, {1, "4"}}, {154, {2, "-1"}}}, frames);
     PressButton(QStringLiteral("2"));
     Click(*multi);
-    EXPECT_TRUE(Engine().PressedButtonID.isEmpty());
+    EXPECT_TRUE(ButtonPresses().PressedButtonID.isEmpty());
     EXPECT_EQ(raised.size(), 1);
 }

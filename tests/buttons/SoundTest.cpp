@@ -163,10 +163,10 @@ TEST_F(ButtonSounds, APressPlaysTheClickSoundUnlessAKeyAskedForNone)
     b->ActionControl->SetEnabledControl(true);
     b->Activate();
     Engine().CurrentPos = 2;
-    Engine().SuppressClickSound = true;
+    ButtonPresses().SuppressClickSound = true;
     MainButton_MouseUp(*b->ActionControl, 1, 0, 0, 0);
     EXPECT_FALSE(ButtonSound().wavePlaying);
-    EXPECT_FALSE(Engine().SuppressClickSound);
+    EXPECT_FALSE(ButtonPresses().SuppressClickSound);
     MainButton_MouseUp(*b->ActionControl, 1, 0, 0, 0);
     EXPECT_TRUE(ButtonSound().wavePlaying);
     EXPECT_EQ(raised.size(), 2);

@@ -98,12 +98,12 @@ TEST_F(Logs, TextsWithLineBreaksStayOnOneLine)
 TEST_F(Logs, QualityLogIsAlwaysWrittenAndCounted)
 {
     Settings().RunUser = QStringLiteral("SMITH");
-    ASSERT_EQ(Engine().QualityCount, 0);
+    ASSERT_EQ(LogState().QualityCount, 0);
     const QString entry = QStringLiteral(
         "The object 'Arrow' from 'Page 1' is a change action which refers to a non-existant original. (HideObject)");
     LogQuality(entry);
     LogQuality(QStringLiteral("second"));
-    EXPECT_EQ(Engine().QualityCount, 2);
+    EXPECT_EQ(LogState().QualityCount, 2);
     EXPECT_EQ(QString::fromUtf8(Read(QStringLiteral("SMITH.QCR"))),
               entry + QStringLiteral(" 03-05-2026 08:07:09\r\nsecond 03-05-2026 08:07:09\r\n"));
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("ERRORLOG.TXT"))));
@@ -120,7 +120,7 @@ TEST_F(Logs, ALogThatCannotBeWrittenIsSkippedSilently)
     ASSERT_TRUE(QDir(temp_.path()).mkdir(QStringLiteral("PARSER.QCR")));
     EXPECT_NO_THROW(LogError(QStringLiteral("Get_ID"), SxError(ErrTypeMismatch)));
     EXPECT_NO_THROW(LogQuality(QStringLiteral("x")));
-    EXPECT_EQ(Engine().QualityCount, 0); // nothing was written
+    EXPECT_EQ(LogState().QualityCount, 0); // nothing was written
 
     // A temporary folder that does not exist, or none at all.
     Settings().TempPath = temp_.path() + QStringLiteral("/missing/");
@@ -130,7 +130,7 @@ TEST_F(Logs, ALogThatCannotBeWrittenIsSkippedSilently)
     EXPECT_NO_THROW(LogError(QStringLiteral("Get_ID"), SxError(ErrTypeMismatch)));
     EXPECT_NO_THROW(LogQuality(QStringLiteral("x")));
     EXPECT_FALSE(QFileInfo::exists(temp_.path() + QStringLiteral("/missing")));
-    EXPECT_EQ(Engine().QualityCount, 0);
+    EXPECT_EQ(LogState().QualityCount, 0);
     // The listeners heard all of it.
     EXPECT_EQ(events_.size(), 6u);
 }
@@ -141,7 +141,7 @@ TEST_F(Logs, QualityLogNameFromTheLearnerStaysInTheTempFolder)
         Settings().RunUser = QString::fromUtf8(user);
         LogQuality(QStringLiteral("entry"));
     }
-    EXPECT_EQ(Engine().QualityCount, 0);
+    EXPECT_EQ(LogState().QualityCount, 0);
     EXPECT_TRUE(QDir(temp_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/evil.QCR")));
 }

@@ -34,7 +34,7 @@ TEST_F(Freeze, TheSnapshotHidesChangesUntilLifted)
     QCoreApplication::processEvents();
     EXPECT_EQ(At(50, 50), QColor(Qt::red));
     FreezeScreen();
-    EXPECT_TRUE(Engine().ScreenFrozen);
+    EXPECT_TRUE(DisplayState().ScreenFrozen);
     auto* splash = window->findChild<QLabel*>(QStringLiteral("Splash3"));
     ASSERT_TRUE(splash);
     EXPECT_TRUE(splash->isVisible());
@@ -48,7 +48,7 @@ TEST_F(Freeze, TheSnapshotHidesChangesUntilLifted)
     FreezeScreen(); // a second freeze changes nothing
     UnfreezeScreen();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(Engine().ScreenFrozen);
+    EXPECT_FALSE(DisplayState().ScreenFrozen);
     EXPECT_FALSE(splash->isVisible());
     EXPECT_TRUE(splash->pixmap().isNull());
     EXPECT_EQ(At(50, 50), QColor(Qt::green));
@@ -74,7 +74,7 @@ TEST_F(Freeze, UnfreezingRunsTheDeferredBackgroundActivation)
     DeferredActivationID() = 77;
     UnfreezeScreen();
     EXPECT_EQ(DeferredActivationID(), -1);
-    EXPECT_FALSE(Engine().ScreenFrozen);
+    EXPECT_FALSE(DisplayState().ScreenFrozen);
 }
 
 TEST_F(Freeze, RegionFreeze)

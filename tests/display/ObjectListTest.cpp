@@ -99,7 +99,7 @@ TEST_F(ObjectListOps, AddingAtPositions)
     Add_To_ObjectCollection(mk(6), 2);   // before position 2
     EXPECT_EQ(Ids(), (QVector<int32_t>{1, 6, 2, 3, 4, 5}));
     EXPECT_EQ(SegmentCount(ACTION_LIST), 6);
-    EXPECT_EQ(Engine().LastAddPosition, 2);
+    EXPECT_EQ(DisplayState().LastAddPosition, 2);
     // The same ID twice: nothing changes.
     Add_To_ObjectCollection(mk(2), 1);
     EXPECT_EQ(Ids(), (QVector<int32_t>{1, 6, 2, 3, 4, 5}));

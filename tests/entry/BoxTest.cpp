@@ -66,7 +66,7 @@ TEST_F(BoxClicks, TickingBoxesSetsTheirValuesAndClearsTheClickMark)
     EXPECT_EQ(boxes[1]->Value, QStringLiteral("0"));
     EXPECT_EQ(boxes[2]->Value, QStringLiteral("-1"));
     EXPECT_EQ(Box(boxes[0])->Prop(QStringLiteral("value")).toInt(), 1);
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 
     ClickOn(Box(boxes[0])); // cleared again
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("0"));
@@ -129,7 +129,7 @@ TEST_F(BoxClicks, AnElementNamingNoListedObjectClearsTheBusyAndClickMarks)
     Engine().EngineBusy = true;
     ClickOn(Box(boxes[0]));
     EXPECT_FALSE(Engine().EngineBusy);
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("0"));
 }
 
@@ -139,7 +139,7 @@ TEST_F(BoxClicks, ABoxThatAnswersByItselfTakesItsValueAndFinishesTheClick)
     Engine().ButtonsLive = true;
     ClickOn(Box(boxes[2]));
     EXPECT_EQ(boxes[2]->Value, QStringLiteral("-1"));
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 }
 
 TEST_F(BoxClicks, DisabledBoxesLetTheClickThroughUntilActivated)
@@ -187,7 +187,7 @@ TEST_F(BoxClicks, RadioButtonsOfTheWindowFormOneGroup)
     EXPECT_TRUE(Box(radios[2])->Prop(QStringLiteral("value")).toBool());
     // Without GenerateResponse the choice stays in the control only.
     EXPECT_EQ(radios[2]->Value, QStringLiteral("0"));
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 
     // Setting the value by name selects the same way.
     Box(radios[0])->SetProp(QStringLiteral("value"), true);
@@ -211,12 +211,12 @@ TEST_F(BoxClicks, RadioButtonRaisesItsAnswerOnlyWhileAnInteractionWaits)
     Engine().ButtonsLive = false;
     ClickOn(Box(radios[0]));
     EXPECT_EQ(radios[0]->Value, QStringLiteral("0")); // the handler did nothing
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 
     Engine().ButtonsLive = true;
     ClickOn(Box(radios[1]));
     EXPECT_EQ(radios[1]->Value, QStringLiteral("-1"));
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
 }
 
 TEST_F(BoxClicks, ChangeActionMovesABoxAndLogsItsOldPlaceAndLook)

@@ -30,7 +30,7 @@ protected:
         auto& h = sx::InputSeams();
         h.ProcessHotSpot = [this](const QString& id, int16_t kind, const QString*) {
             calls << QStringLiteral("hotspot:%1:%2").arg(id).arg(kind);
-            sx::Engine().ClickInProgress = false;
+            sx::ButtonPresses().ClickInProgress = false;
         };
         h.ButtonClick = [this](sx::LessonObject& b) { calls << QStringLiteral("button:%1").arg(b.ID); };
         h.AnyKeyAnswer = [this](const QString& name) { calls << QStringLiteral("anykey:") + name; };

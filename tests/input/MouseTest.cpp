@@ -85,7 +85,7 @@ TEST_F(MouseTest, HotSpotPressAndClickGoThroughTheirRespondFlags)
     calls.clear();
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(6700, 700));
     EXPECT_TRUE(calls.isEmpty());
-    EXPECT_FALSE(Engine().ClickInProgress);
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
     // While the engine is busy (and no loop runs) nothing is taken.
     Engine().EngineBusy = true;
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(3700, 700));
@@ -289,10 +289,10 @@ TEST_F(MouseTest, MovingBetweenHotSpotsEntersEachOnceAndLeavingResets)
     };
     move(Px(300, 300));
     move(Px(600, 600)); // the same hot spot: nothing new
-    EXPECT_EQ(Engine().MouseOverID, "1");
+    EXPECT_EQ(DragState().MouseOverID, "1");
     move(Px(1800, 300)); // straight onto the next one
-    EXPECT_EQ(Engine().MouseOverID, "2");
+    EXPECT_EQ(DragState().MouseOverID, "2");
     EXPECT_EQ(tips, QStringList({"1:50", "2:500"}));
     move(Px(6000, 6000));
-    EXPECT_EQ(Engine().MouseOverID, "-1");
+    EXPECT_EQ(DragState().MouseOverID, "-1");
 }

@@ -85,7 +85,7 @@ protected:
         sx::ResetObjectList();
         sx::SetControlEventHandler({});
         sx::SetLessonWindow(nullptr);
-        sx::Engine().ScreenFrozen = false;
+        sx::DisplayState().ScreenFrozen = false;
         sx::DeferredActivationID() = -1;
         window.reset();
     }

@@ -132,7 +132,7 @@ TEST(BuiltStoreShape, AStoreWithoutATableCannotBeOpenedAndAnOldResponseTableCan)
     int status = 0;
     EXPECT_EQ(Store()->Content(TableResponse, 3, "TableType", status), "");
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(Engine().ResponseHasTableType);
+    EXPECT_FALSE(StoreState().ResponseHasTableType);
     EXPECT_EQ(Store()->Content(TableResponse, 3, "Response", status), "100/2");
     CloseLessonStore();
     ResetEngine();

@@ -111,7 +111,7 @@ TEST(StoreClass, AMissingRecordGivesMinus14AndNoMessage)
     EXPECT_TRUE(rec.reports.isEmpty());
 }
 
-TEST(StoreClass, AMissingFieldReadsEmptyWithoutMessageAndOnlyTableTypeClearsTheEngineRecord)
+TEST(StoreClass, AMissingFieldReadsEmptyWithoutMessageAndOnlyTableTypeClearsTheStoreRecord)
 {
     FailureRecorder rec;
     ResetEngine();
@@ -119,17 +119,17 @@ TEST(StoreClass, AMissingFieldReadsEmptyWithoutMessageAndOnlyTableTypeClearsTheE
     int status = 0;
     EXPECT_EQ(db->Content(TableElements, 100, "NoSuchField", status), "");
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(Engine().ResponseHasTableType) << "a field missing from another table says nothing of Response";
+    EXPECT_TRUE(StoreState().ResponseHasTableType) << "a field missing from another table says nothing of Response";
     EXPECT_EQ(db->Content(TableResponse, 3, "Nope", status), "");
-    EXPECT_TRUE(Engine().ResponseHasTableType);
+    EXPECT_TRUE(StoreState().ResponseHasTableType);
     EXPECT_EQ(db->Content(TableResponse, 3, "TableType", status), "");
-    EXPECT_FALSE(Engine().ResponseHasTableType);
+    EXPECT_FALSE(StoreState().ResponseHasTableType);
     // A store that has the field reads it, and a missing record does not touch the record.
     ResetEngine();
     auto db2 = SampleStore(true);
     EXPECT_EQ(db2->Content(TableResponse, 3, "TableType", status), "0");
     EXPECT_EQ(db2->Content(TableResponse, 999, "TableType", status), "");
-    EXPECT_TRUE(Engine().ResponseHasTableType);
+    EXPECT_TRUE(StoreState().ResponseHasTableType);
     EXPECT_TRUE(rec.reports.isEmpty());
     ResetEngine();
 }

@@ -348,7 +348,7 @@ public:
     {
         if (ended)
             return true;
-        const EngineState& en = Engine();
+        const EngineState& en = EngineNow();
         if (en.EndRequested)
             return false;
         if (en.EngineBusy)
