@@ -6,6 +6,7 @@
 #include <QImage>
 #include "engine/InProcess.h"
 
+#include "data/LessonStore.h"
 #include "engine/Interactions.h"
 #include "engine/Responses.h"
 #include "engine/Scoring.h"

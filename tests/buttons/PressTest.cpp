@@ -5,6 +5,7 @@
 
 #include "display/Display.h"
 #include "engine/Navigation.h"
+#include "objects/ButtonEvents.h"
 #include "objects/PauseClass.h"
 #include "vars/Variables.h"
 

@@ -3,6 +3,7 @@
 // lesson folder, the lesson sound stopped first, and the click sound of a press.
 #include "ButtonFixture.h"
 
+#include "objects/ButtonEvents.h"
 #include "objects/PendingFeatures.h"
 #include "vars/Variables.h"
 

@@ -1,6 +1,7 @@
 // Screen freezes: a snapshot over the lesson window (or a region) that hides changes
 // underneath until it is lifted, and the background activation deferred to the lift.
 #include "../objects/ObjectFixture.h"
+#include "display/Display.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,6 +2,7 @@
 // moving to the background and foreground, hot spots, stacking and mouse pointers.
 #include "../objects/ObjectFixture.h"
 
+#include "display/Display.h"
 #include "objects/HotSpotClass.h"
 #include "support/TestSupport.h"
 

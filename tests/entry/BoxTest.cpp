@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "engine/EngineState.h"
+#include "objects/ButtonEvents.h"
 #include "objects/ObjectHooks.h"
 
 #include <QTest>

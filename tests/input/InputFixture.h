@@ -9,6 +9,7 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "objects/ButtonEvents.h"
 #include "objects/DragDropClass.h"
 #include "objects/HotSpotClass.h"
 #include "objects/MainButtonClass.h"

@@ -5,6 +5,7 @@
 
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
+#include "objects/ButtonEvents.h"
 #include "objects/PauseClass.h"
 #include "platform/Services.h"
 

@@ -3,6 +3,7 @@
 // engine state, object list, hooks and settings, and helpers that write object records.
 #include "data/ObjectRecords.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "display/Units.h"

@@ -3,6 +3,7 @@
 #include "StoreSamples.h"
 #include "StoreTestSupport.h"
 
+#include "data/LessonStore.h"
 #include "engine/EngineState.h"
 
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 // algorithm; the text scrambler.
 #include "StoreTestSupport.h"
 
+#include "data/LessonStore.h"
 #include "engine/EngineState.h"
 #include "platform/Services.h"
 
