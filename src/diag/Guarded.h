@@ -4,11 +4,12 @@
 //  - LoggedStep: an operation that meets an error logs it under its own name and the
 //    caller goes on (the usual rule). Answers false when the step failed.
 //  - LoggedOr: the same for a step with a result; the fallback when it failed.
+//  - LoggedStepUnless: the same, where one error number is expected and not logged.
 //  - SkipError5: within an operation, an "Invalid procedure call or argument" skips
 //    just the step that raised it; any other error ends the operation as before.
 //  - IgnoringErrors: the few places where the player's rule is that an error is
 //    ignored (a control that is already gone, a file that may be missing). Nothing is
-//    logged.
+//    logged. IgnoringErrorsOr gives a fallback result.
 #include "diag/Logs.h"
 #include "platform/SxError.h"
 
@@ -30,8 +31,9 @@ bool LoggedStep(const QString& proc, Step&& step)
     return false;
 }
 
+// The result has the step's type; the fallback is converted to it.
 template <typename T, typename Step>
-T LoggedOr(const QString& proc, T fallback, Step&& step)
+auto LoggedOr(const QString& proc, T fallback, Step&& step) -> decltype(step())
 {
     try {
         return std::forward<Step>(step)();
@@ -39,6 +41,22 @@ T LoggedOr(const QString& proc, T fallback, Step&& step)
         LogError(proc, e); // an SxError keeps its number
     }
     return fallback;
+}
+
+// LoggedStep, but the error with this number is expected there and not logged.
+template <typename Step>
+bool LoggedStepUnless(int expectedNumber, const QString& proc, Step&& step)
+{
+    try {
+        std::forward<Step>(step)();
+        return true;
+    } catch (const SxError& e) {
+        if (e.number() != expectedNumber)
+            LogError(proc, e);
+    } catch (const std::exception& e) {
+        LogError(proc, e);
+    }
+    return false;
 }
 
 template <typename Step>
@@ -59,6 +77,17 @@ void IgnoringErrors(Step&& step) noexcept
         std::forward<Step>(step)();
     } catch (...) {
     }
+}
+
+// IgnoringErrors for a step with a result: the fallback when it failed.
+template <typename T, typename Step>
+auto IgnoringErrorsOr(T fallback, Step&& step) noexcept -> decltype(step())
+{
+    try {
+        return std::forward<Step>(step)();
+    } catch (...) {
+    }
+    return fallback;
 }
 
 } // namespace sx

@@ -26,7 +26,7 @@ QString CurrentEntityCaption()
 
 void HideObject(int position)
 {
-    try {
+    LoggedStep(QStringLiteral("HideObject"), [&] {
         ObjectPtr e = ObjectList().item(position);
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
@@ -65,11 +65,7 @@ void HideObject(int position)
         }
         if (en.Navigating)
             LogNotBuilt(QStringLiteral("Undoing a change action"));
-    } catch (const SxError& err) {
-        LogError(QStringLiteral("HideObject"), err);
-    } catch (const std::exception& err) {
-        LogError(QStringLiteral("HideObject"), err);
-    }
+    });
 }
 
 } // namespace sx

@@ -3,6 +3,7 @@
 #include "display/ChangeActions.h"
 #include "display/UndoMasks.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Effects.h"
 #include "display/ObjectList.h"
@@ -152,9 +153,9 @@ void ShowSegment(int list, int first, int last, bool split, bool noEffectMaskOnl
 void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
 {
     const EngineState& en = EngineNow();
-    try {
-        if (en.ExitKeyPressed)
-            return;
+    if (en.ExitKeyPressed)
+        return;
+    LoggedStep(QStringLiteral("Display_Composed_Objects"), [&] {
         allShown = true;
         MarkComposedSinceLoad();
 
@@ -239,9 +240,7 @@ void Display_Composed_Objects(bool& allShown, int16_t unfreezeAtEnd)
             if (unfreezeAfter)
                 UnfreezeScreen();
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Display_Composed_Objects"), e);
-    }
+    });
     ClearPendingFrom();
 }
 
@@ -360,7 +359,7 @@ void Display_Object(int position, bool& noEffect)
     ObjectPtr entry;
     if (!Look().paint)
         InstallControlLook();
-    try {
+    LoggedStep(entry ? QStringLiteral("Display_Object Action=") + entry->ActionName : QStringLiteral("Display_Object"), [&] {
         if (en.ExitKeyPressed)
             return;
         if (position < 1 || position > ObjectList().Count())
@@ -476,9 +475,7 @@ void Display_Object(int position, bool& noEffect)
         if (entry->Displayed && g_hooks.Shown)
             g_hooks.Shown(*entry);
         Register(*entry, position);
-    } catch (const std::exception& e) {
-        LogError(entry ? QStringLiteral("Display_Object Action=") + entry->ActionName : QStringLiteral("Display_Object"), e);
-    }
+    });
 }
 
 void Display_Object(int position)
@@ -509,7 +506,9 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
 {
     int16_t result = 0;
     QString path;
-    try {
+    bool cleared = false; // an empty name: the control was emptied and nothing loads
+    const QString proc = QStringLiteral("Set_File error in:  ") + context + u' ';
+    const bool resolved = LoggedStep(proc, [&] {
         if (!control)
             throw SxError(ErrObjectNotSet);
         if (fileName.isEmpty()) {
@@ -520,58 +519,63 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
             else
                 control->SetProp(QStringLiteral("FileName"), QString());
             DisplayState().FileLoading = false;
-            return 0;
+            cleared = true;
+            return;
         }
         if (FlowControlVisible() && g_hooks.FlowControlNames)
             g_hooks.FlowControlNames(QString(), fileName + QStringLiteral(" is loading..."));
         path = GetResource(fileName);
-        if (!path.isEmpty()) {
-            switch (mode) {
-            case SetFileMp3:
-                StartMP3Playing(control, path);
-                break;
-            case SetFilePicture: {
-                QString why;
-                const QImage picture = LoadPictureFile(path, &why);
-                if (picture.isNull())
-                    throw SxError(ErrInvalidCall, QStringLiteral("Invalid picture"));
+    });
+    // The log line of a failed load names the file found.
+    if (resolved && !cleared)
+        LoggedStep(proc + path, [&] {
+            if (!path.isEmpty()) {
+                switch (mode) {
+                case SetFileMp3:
+                    StartMP3Playing(control, path);
+                    break;
+                case SetFilePicture: {
+                    QString why;
+                    const QImage picture = LoadPictureFile(path, &why);
+                    if (picture.isNull())
+                        throw SxError(ErrInvalidCall, QStringLiteral("Invalid picture"));
+                    if (auto* image = qobject_cast<ImageControl*>(control))
+                        image->SetPicture(picture);
+                    else
+                        control->SetProp(QStringLiteral("Picture"), picture);
+                    break;
+                }
+                default:
+                    if (control->SetName() == u"Ipix" || control->objectName().isEmpty())
+                        control->SetProp(QStringLiteral("IpxFileLoad"), path);
+                    else if (auto* image = qobject_cast<ImageControl*>(control))
+                        image->SetFileName(path);
+                    else
+                        control->SetProp(QStringLiteral("FileName"), path);
+                    break;
+                }
+            } else {
+                // A name that would leave the lesson folder is refused like a missing file.
+                const bool refused = !Settings().LessonFolder.isEmpty() && !g_hooks.FetchResource
+                                     && !JoinInside(Settings().LessonFolder, fileName).has_value();
+                const SxError why = refused ? SxError(ErrBadFileName) : SxError(ErrFileNotFound);
+                LogError(QStringLiteral("Set_File File does not exist:  ") + fileName + QStringLiteral(" in ") + context, why);
                 if (auto* image = qobject_cast<ImageControl*>(control))
-                    image->SetPicture(picture);
+                    image->SetFileName(QString());
                 else
-                    control->SetProp(QStringLiteral("Picture"), picture);
-                break;
+                    control->SetProp(QStringLiteral("FileName"), QString());
+                result = 1;
             }
-            default:
-                if (control->SetName() == u"Ipix" || control->objectName().isEmpty())
-                    control->SetProp(QStringLiteral("IpxFileLoad"), path);
-                else if (auto* image = qobject_cast<ImageControl*>(control))
-                    image->SetFileName(path);
-                else
-                    control->SetProp(QStringLiteral("FileName"), path);
-                break;
-            }
-        } else {
-            // A name that would leave the lesson folder is refused like a missing file.
-            const bool refused = !Settings().LessonFolder.isEmpty() && !g_hooks.FetchResource
-                                 && !JoinInside(Settings().LessonFolder, fileName).has_value();
-            const SxError why = refused ? SxError(ErrBadFileName) : SxError(ErrFileNotFound);
-            LogError(QStringLiteral("Set_File File does not exist:  ") + fileName + QStringLiteral(" in ") + context, why);
-            if (auto* image = qobject_cast<ImageControl*>(control))
-                image->SetFileName(QString());
-            else
-                control->SetProp(QStringLiteral("FileName"), QString());
-            result = 1;
-        }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Set_File error in:  ") + context + u' ' + path, e);
-    }
+        });
+    if (cleared)
+        return 0;
     DisplayState().FileLoading = false;
     return result;
 }
 
 void SetCompose(HostedControl* control)
 {
-    try {
+    LoggedStep(QStringLiteral("SetCompose"), [&] {
         if (!control)
             throw SxError(ErrObjectNotSet);
         const int style = control->Prop(QStringLiteral("BackStyle"), 1).toInt();
@@ -585,28 +589,22 @@ void SetCompose(HostedControl* control)
             control->SetProp(QStringLiteral("Overlay"), false);
             control->SetProp(QStringLiteral("BackFill"), 0);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SetCompose"), e);
-    }
+    });
 }
 
 int16_t SetAudioType(const QString& fileName)
 {
-    try {
-        const QString up = fileName.toUpper();
-        if (up.contains(QLatin1String(".MP3")))
-            return 2;
-        if (up.contains(QLatin1String(".MID")))
-            return 1;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SetAudioType"), e);
-    }
+    const QString up = fileName.toUpper();
+    if (up.contains(QLatin1String(".MP3")))
+        return 2;
+    if (up.contains(QLatin1String(".MID")))
+        return 1;
     return 0;
 }
 
 void StartMP3Playing(HostedControl* control, const QString& path)
 {
-    try {
+    LoggedStep(QStringLiteral("StartMP3Playing"), [&] {
         if (!control)
             throw SxError(ErrObjectNotSet);
         if (control->Prop(QStringLiteral("TotalTime")).toDouble() > 0) {
@@ -617,21 +615,17 @@ void StartMP3Playing(HostedControl* control, const QString& path)
         control->SetProp(QStringLiteral("FileName"), path);
         control->SetProp(QStringLiteral("TotalTime"), 1);
         control->SetProp(QStringLiteral("Playing"), true);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("StartMP3Playing"), e);
-    }
+    });
 }
 
 void StopMP3Playing(HostedControl* control)
 {
-    try {
+    LoggedStep(QStringLiteral("StopMP3Playing"), [&] {
         if (!control)
             throw SxError(ErrObjectNotSet);
         control->SetProp(QStringLiteral("Playing"), false);
         control->SetProp(QStringLiteral("TotalTime"), 0);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("StopMP3Playing"), e);
-    }
+    });
 }
 
 // ---- gliding ----
@@ -642,7 +636,7 @@ void Animate_Image(int32_t id, LessonObject& entry, int32_t targetTop, int32_t t
     HostedControl* c = entry.ActionControl.data();
     QWidget* window = LessonWindow();
     bool frozen = false;
-    try {
+    const bool glided = LoggedStep(QStringLiteral("Animate_Image"), [&] {
         if (!c || !window)
             throw SxError(ErrObjectNotSet);
         auto* image = qobject_cast<ImageControl*>(c);
@@ -701,11 +695,9 @@ void Animate_Image(int32_t id, LessonObject& entry, int32_t targetTop, int32_t t
             copyImage->SetPicture(QImage());
         copy->SetShown(false);
         Services::events().processEvents();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Animate_Image"), e);
-        if (frozen)
-            UnfreezePart();
-    }
+    });
+    if (!glided && frozen)
+        UnfreezePart();
 }
 
 // ---- special actions ----

@@ -2,6 +2,7 @@
 
 #include "display/ChangeActions.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "engine/EngineState.h"
@@ -121,7 +122,8 @@ void ObjectListClass::Remove(int position)
 {
     if (position < 1 || position > entries_.size())
         return;
-    try {
+    // An entry whose sound or field cannot be stopped stays on the list, silently.
+    const bool stopped = IgnoringErrorsOr(false, [&] {
         ObjectPtr e = entries_[position - 1];
         const ObjectHooks& h = Hooks();
         if (h.IsCurrentSound && h.StopSound && h.IsCurrentSound(*e))
@@ -130,9 +132,10 @@ void ObjectListClass::Remove(int position)
             h.StopMidi(false);
         if (IsVisualObject(position) && e->ActionType == KindFieldText && e->ActionControl)
             e->ActionControl->SetShown(false);
-    } catch (const std::exception&) {
-        return; // errors stop the operation silently
-    }
+        return true;
+    });
+    if (!stopped)
+        return;
     ObjectPtr e = entries_[position - 1];
     positions_.remove(QString::number(e->ID));
     entries_.remove(position - 1);
@@ -147,7 +150,7 @@ void ObjectListClass::Clear()
 
 void ObjectListClass::Update(const QString& key, bool flag)
 {
-    try {
+    IgnoringErrors([&] {
         ObjectPtr e = item(key);
         switch (e->ActionType) {
         case KindBackground: case KindImage: case KindImageButton: case KindDragDrop: case KindLabel:
@@ -157,8 +160,7 @@ void ObjectListClass::Update(const QString& key, bool flag)
         default:
             break;
         }
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 QString CursorFileName(int pointer)
@@ -286,7 +288,7 @@ int16_t NextControlIndex(int kind)
 
 void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
 {
-    try {
+    LoggedStep(QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()), [&] {
         bool added;
         if (position > ObjectList().Count() || position <= 0)
             added = ObjectList().Add(entry);
@@ -295,11 +297,7 @@ void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
         if (added)
             AdjustSegmentCount(+1);
         DisplayState().LastAddPosition = Clamp16(position);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()), e);
-    }
+    });
 }
 
 namespace {
@@ -397,7 +395,9 @@ void RemoveObject(int position, int list, bool hide, bool unlink)
 {
     list = Resolve(list);
     ObjectPtr e = ObjectList().item(position);
-    try {
+    const QString proc = e->ActionType < 0 ? QStringLiteral("RemoveObject")
+                                           : QStringLiteral("RemoveObject ActionName=") + e->ActionName;
+    LoggedStep(proc, [&] {
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
         const bool hid = (e->ChangeAction || e->Displayed) && (DisplayState().ScreenFrozen || hide) && unlink;
@@ -426,20 +426,13 @@ void RemoveObject(int position, int list, bool hide, bool unlink)
                 const QString type = o->ActionControl->TypeName();
                 if (type != u"FXImage" && type != u"FXShape")
                     continue;
-                try {
+                IgnoringErrors([&] {
                     o->Update(false);
-                } catch (const SxError&) {
-                }
+                });
                 Services::events().processEvents();
             }
         }
-    } catch (const SxError& err) {
-        LogError(e->ActionType < 0 ? QStringLiteral("RemoveObject")
-                                   : QStringLiteral("RemoveObject ActionName=") + e->ActionName,
-                 err);
-    } catch (const std::exception& err) {
-        LogError(QStringLiteral("RemoveObject"), err);
-    }
+    });
 }
 
 namespace {
@@ -475,21 +468,17 @@ void Remove_Hotspots(bool keepPersistent, int list)
     list = Resolve(list);
     if (list != INTERACTION_LIST && list != MENUINTERACTION_LIST)
         return;
-    try {
+    LoggedStep(QStringLiteral("Remove_Hotspots"), [&] {
         QVector<ObjectPtr> toBackground, toForeground;
         HotspotsOut(keepPersistent, list, toBackground, toForeground);
         Reinsert(toBackground, toForeground, false);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("Remove_Hotspots"), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Remove_Hotspots"), e);
-    }
+    });
 }
 
 void Remove_List_From_Collection(bool keepPersistent, int list)
 {
     list = Resolve(list);
-    try {
+    LoggedStep(QStringLiteral("Remove_List_From_Collection"), [&] {
         const EngineState& en = EngineNow();
         if ((list == INTERACTION_LIST || list == MENUINTERACTION_LIST) && Hooks().RemoveCurrentDragObject)
             Hooks().RemoveCurrentDragObject();
@@ -536,17 +525,13 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
             RemoveObject(pos, list, hide, true);
         }
         Reinsert(toBackground, toForeground, list == ACTION_LIST);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("Remove_List_From_Collection"), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Remove_List_From_Collection"), e);
-    }
+    });
 }
 
 void ObjectList_Zorder(int list)
 {
     list = Resolve(list);
-    try {
+    LoggedStep(QStringLiteral("ObjectList_Zorder"), [&] {
         const int first = SegmentFirst(list);
         if (first < 1)
             return;
@@ -564,16 +549,12 @@ void ObjectList_Zorder(int list)
             if (e->ActionType == KindTXText && e->ExtraControl)
                 e->ExtraControl->ZOrder();
         }
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("ObjectList_Zorder"), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ObjectList_Zorder"), e);
-    }
+    });
 }
 
 void RemoveObjectsAddedToBackground(bool flag)
 {
-    try {
+    LoggedStep(QStringLiteral("RemoveObjectsAddedToBackground"), [&] {
         const EngineState& en = EngineNow();
         if (SegmentCount(BACKGROUND_LIST) == 0)
             return;
@@ -629,11 +610,7 @@ void RemoveObjectsAddedToBackground(bool flag)
                     e->ChangedProperties = h.RemoveNonExistantChanges(e->ChangedProperties, r);
             }
         }
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("RemoveObjectsAddedToBackground"), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("RemoveObjectsAddedToBackground"), e);
-    }
+    });
 }
 
 } // namespace sx

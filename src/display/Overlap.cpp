@@ -1,5 +1,6 @@
 #include "display/Overlap.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
@@ -18,25 +19,12 @@ namespace sx {
 
 namespace {
 
-constexpr int kErrKeyInList = 457; // "This key is already associated with an element of this collection"
-
-void LogAny(const QString& proc, const std::exception& e)
-{
-    if (auto* sx = dynamic_cast<const SxError*>(&e)) {
-        if (sx->number() != kErrKeyInList)
-            LogError(proc, *sx);
-    } else {
-        LogError(proc, e);
-    }
-}
+// The overlap walks log their errors under their own names, except a neighbour that is
+// already on a list (ErrDuplicateKey): that is expected and not logged.
 
 bool IsVisibleNow(const LessonObject& o)
 {
-    try {
-        return o.Visible();
-    } catch (const SxError&) {
-        return false;
-    }
+    return IgnoringErrorsOr(false, [&] { return o.Visible(); });
 }
 
 bool g_partFrozen = false;
@@ -104,10 +92,11 @@ TwipRect PartFreezeRegion() { return g_partRegion; }
 bool FindIntersect(const TwipRect& rect, LessonObject& object, LessonObject& other,
                    QVector<TwipRect>& pending, int direction)
 {
-    try {
+    bool covered = false;
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("FindIntersect"), [&] {
         const TwipRect r = Intersect(rect, ObjectRect(other));
         if (r.IsEmpty())
-            return false;
+            return;
         if (direction == 1) {
             object.Below.Add(other.ID);
             other.Above.Add(object.ID);
@@ -116,7 +105,7 @@ bool FindIntersect(const TwipRect& rect, LessonObject& object, LessonObject& oth
             other.Below.Add(object.ID);
         }
         if (IsSeeThrough(other))
-            return false;
+            return;
         if (!pending.isEmpty())
             pending.removeFirst();
         const TwipRect strips[4] = {
@@ -128,21 +117,17 @@ bool FindIntersect(const TwipRect& rect, LessonObject& object, LessonObject& oth
         for (const TwipRect& s : strips)
             if (!s.IsEmpty())
                 pending.append(s);
-        return true;
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("FindIntersect"), e);
-        return false;
-    }
+        covered = true;
+    });
+    return covered;
 }
 
 void FindAllAbove(const TwipRect& rect, LessonObject& object, LessonObject& other)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("FindAllAbove"), [&] {
         if (Intersects(rect, ObjectRect(other)))
             object.Above.Add(other.ID);
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("FindAllAbove"), e);
-    }
+    });
 }
 
 void FindAboveandBelow(LessonObject& object, int position, int mode)
@@ -159,21 +144,19 @@ void FindAboveandBelow(LessonObject& object, int position, int mode)
     QVector<std::optional<int32_t>> eff(n + 1);
     QSet<int32_t> replaced;
     for (int p = n; p >= 1; --p) {
-        try {
+        LoggedStepUnless(ErrDuplicateKey, proc, [&] {
             ObjectPtr e = ol.item(p);
             if (!e->Displayed)
-                continue;
+                return;
             if (e->ChangeAction && replaced.contains(e->OriginalID))
-                continue;
+                return;
             if (!e->ChangeAction || e->ActionType == KindVisible) {
                 eff[p] = e->ID;
             } else if (e->ActionType != KindBackground) {
                 eff[p] = e->OriginalID;
                 replaced.insert(e->OriginalID);
             }
-        } catch (const std::exception& ex) {
-            LogAny(proc, ex);
-        }
+        });
     }
 
     if (mode == 0 || mode == 2)
@@ -182,12 +165,8 @@ void FindAboveandBelow(LessonObject& object, int position, int mode)
         object.Below.Clear();
 
     TwipRect full;
-    try {
-        full = ObjectRect(object);
-    } catch (const std::exception& ex) {
-        LogAny(proc, ex);
+    if (!LoggedStepUnless(ErrDuplicateKey, proc, [&] { full = ObjectRect(object); }))
         return;
-    }
 
     // The neighbour at a position that the walk looks at, or nullptr to skip it.
     auto candidate = [&](int p) -> ObjectPtr {
@@ -207,15 +186,13 @@ void FindAboveandBelow(LessonObject& object, int position, int mode)
         while (!pending.isEmpty() && ++steps < kMaxSteps) {
             ObjectPtr found;
             for (int p = from; p != to + step; p += step) {
-                try {
+                LoggedStepUnless(ErrDuplicateKey, proc, [&] {
                     ObjectPtr o = candidate(p);
-                    if (o && FindIntersect(pending.first(), object, *o, pending, direction)) {
+                    if (o && FindIntersect(pending.first(), object, *o, pending, direction))
                         found = o;
-                        break;
-                    }
-                } catch (const std::exception& ex) {
-                    LogAny(proc, ex);
-                }
+                });
+                if (found)
+                    break;
             }
             if (found) {
                 if (addThrough && found->IsTransparent && found->IsDisplayable)
@@ -235,19 +212,17 @@ void FindAboveandBelow(LessonObject& object, int position, int mode)
         if (position + 1 <= n)
             walk(position + 1, n, +1, 0, false);
         for (int p = position + 1; p <= n; ++p) {
-            try {
+            LoggedStepUnless(ErrDuplicateKey, proc, [&] {
                 if (ObjectPtr o = candidate(p))
                     FindAllAbove(full, object, *o);
-            } catch (const std::exception& ex) {
-                LogAny(proc, ex);
-            }
+            });
         }
     }
 }
 
 bool CheckIntersect(LessonObject& middle, LessonObject& lower, LessonObject& upper, int index, int32_t lowerId)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("CheckIntersect"), [&] {
         const TwipRect i1 = Intersect(ObjectRect(lower), ObjectRect(upper));
         if (!i1.IsEmpty()) {
             const TwipRect i2 = Intersect(ObjectRect(middle), i1);
@@ -256,9 +231,7 @@ bool CheckIntersect(LessonObject& middle, LessonObject& lower, LessonObject& upp
                 lower.Above.RemoveId(upper.ID);
             }
         }
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("CheckIntersect"), e);
-    }
+    });
     (void)lowerId;
     return false;
 }
@@ -267,34 +240,30 @@ void CheckForIntersection(LessonObject& object)
 {
     const QVector<int32_t> aboveIds = object.Above.Ids();
     for (int32_t xid : aboveIds) {
-        try {
+        LoggedStepUnless(ErrDuplicateKey, QStringLiteral("CheckForIntersection Error "), [&] {
             ObjectPtr x = ObjectList().itemById(xid);
             if (x->ActionType < 0)
-                continue;
+                return;
             const QVector<int32_t> lowerIds = x->Below.Ids();
             for (int32_t zid : lowerIds) {
-                try {
+                LoggedStepUnless(ErrDuplicateKey, QStringLiteral("CheckForIntersection Error "), [&] {
                     if (!object.Below.Contains(zid))
-                        continue;
+                        return;
                     ObjectPtr z = ObjectList().itemById(zid);
                     if (z->ActionType < 0)
-                        continue;
+                        return;
                     const int index = x->Below.IndexOf(zid);
                     if (index > 0)
                         CheckIntersect(object, *z, *x, index, zid);
-                } catch (const std::exception& e) {
-                    LogAny(QStringLiteral("CheckForIntersection Error "), e);
-                }
+                });
             }
-        } catch (const std::exception& e) {
-            LogAny(QStringLiteral("CheckForIntersection Error "), e);
-        }
+        });
     }
 }
 
 void CheckBelow(int32_t id, int position)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("CheckBelow"), [&] {
         ObjectPtr u = ObjectList().itemById(id);
         if (u->ActionType < 0)
             return;
@@ -311,21 +280,17 @@ void CheckBelow(int32_t id, int position)
                 l->Above.Add(id);
             }
         }
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("CheckBelow"), e);
-    }
+    });
 }
 
 void RemoveItemFromCollection(int which, const QString& key, int32_t id)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("RemoveItemFromCollection"), [&] {
         ObjectPtr o = ObjectList().item(key);
         if (o->ActionType < 0)
             return;
         (which == 1 ? o->Above : o->Below).RemoveId(id);
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("RemoveItemFromCollection"), e);
-    }
+    });
 }
 
 // ---- repaints ----
@@ -342,7 +307,7 @@ void SwitchOn(const ObjectPtr& o)
 void Update_Area(int32_t id, int32_t top1, int32_t left1, int32_t top2, int32_t left2, int32_t width,
                  int32_t height, int skipSelf)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("Update_Area"), [&] {
         const TwipRect region{std::min<int64_t>(left1, left2), std::min<int64_t>(top1, top2),
                               std::max<int64_t>(left1, left2) + width,
                               std::max<int64_t>(top1, top2) + height};
@@ -378,74 +343,65 @@ void Update_Area(int32_t id, int32_t top1, int32_t left1, int32_t top2, int32_t 
                 SwitchOn(p.obj);
         if (skipSelf != -1)
             ObjectList().Update(QString::number(id), true);
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("Update_Area"), e);
-    }
+    });
 }
 
 void TurnOnUpdates(LessonObject& object)
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("TurnOnUpdates"), [&] {
         if (ObjectList().PositionOf(object.ID) < 1)
             return;
         for (int32_t id : object.Below.Ids())
             ObjectList().Update(QString::number(id), true);
         for (int i = 1; i <= object.Above.Count(); ++i)
             ObjectList().Update(QString::number(object.Above.Item(i)), true);
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("TurnOnUpdates"), e);
-    }
+    });
 }
 
 void UpdateAbove(LessonObject& object, bool unlink)
 {
-    try {
+    IgnoringErrors([&] {
         for (int32_t id : QVector<int32_t>(object.Above.Ids())) {
             ObjectList().Update(QString::number(id), true);
             if (unlink)
                 ObjectList().itemById(id)->Below.RemoveId(object.ID);
         }
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void UpdateBelow(LessonObject& object, bool unlink)
 {
-    try {
+    IgnoringErrors([&] {
         for (int32_t id : QVector<int32_t>(object.Below.Ids())) {
             ObjectList().Update(QString::number(id), true);
             if (unlink)
                 ObjectList().itemById(id)->Above.RemoveId(object.ID);
         }
-    } catch (const std::exception&) {
-    }
+    });
 }
 
 void RefreshBelow(LessonObject& object)
 {
     for (int32_t id : QVector<int32_t>(object.Below.Ids())) {
-        try {
+        IgnoringErrors([&] {
             ObjectPtr o = ObjectList().itemById(id);
             if ((o->ActionType == KindLabel || o->ActionType == KindImage) && IsVisibleNow(*o) && o->ActionControl)
                 o->ActionControl->Refresh();
-        } catch (const std::exception&) {
-        }
+        });
         Services::events().processEvents();
     }
 }
 
 void UpdateOn()
 {
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("UpdateOn"), [&] {
         const auto entries = ObjectList().List();
         for (const ObjectPtr& o : entries) {
             if ((o->ActionType == KindHotSpot || o->IsDisplayable) && !o->ChangeAction
                 && o->ActionType != KindMainButton)
                 SwitchOn(o);
         }
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("UpdateOn"), e);
-    }
+    });
 }
 
 void UpdateOff()
@@ -475,18 +431,16 @@ void UnfreezeScreen()
 {
     if (!DisplayState().ScreenFrozen)
         return;
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("UnfreezeScreen"), [&] {
         UpdateOn();
         const int32_t deferred = g_deferredActivation;
         g_deferredActivation = -1;
         if (deferred != -1) {
             ObjectPtr bg = ObjectList().itemById(deferred);
             if (bg->ActionType >= 0) {
-                try {
+                LoggedStepUnless(ErrDuplicateKey, QStringLiteral("UnfreezeScreen"), [&] {
                     bg->Activate(true);
-                } catch (const std::exception& e) {
-                    LogAny(QStringLiteral("UnfreezeScreen"), e);
-                }
+                });
             }
         }
         if (QLabel* splash = Overlay(LessonWindow(), "Splash3", false)) {
@@ -496,9 +450,7 @@ void UnfreezeScreen()
         Services::events().processEvents();
         UpdateOff();
         Services::events().processEvents();
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("UnfreezeScreen"), e);
-    }
+    });
     DisplayState().ScreenFrozen = false;
 }
 
@@ -506,7 +458,7 @@ void FreezePart(int16_t top, int16_t left, int16_t height, int16_t width)
 {
     if (height <= 0 || width <= 0)
         return;
-    try {
+    LoggedStepUnless(ErrDuplicateKey, QStringLiteral("FreezePart"), [&] {
         QWidget* w = LessonWindow();
         if (!w)
             return;
@@ -528,9 +480,7 @@ void FreezePart(int16_t top, int16_t left, int16_t height, int16_t width)
         splash->show();
         splash->raise();
         g_partFrozen = true;
-    } catch (const std::exception& e) {
-        LogAny(QStringLiteral("FreezePart"), e);
-    }
+    });
 }
 
 void UnfreezePart()

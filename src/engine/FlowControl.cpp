@@ -1,5 +1,7 @@
 #include "engine/FlowControl.h"
 
+#include "diag/Guarded.h"
+
 #include "data/Outline.h"
 #include "engine/EngineObserver.h"
 #include "engine/Options.h"
@@ -80,10 +82,9 @@ void FlowControlField(FlowField field, const QString& value)
     const OptionPtr opt = CurrentOption();
     const double score = opt->IsNoClass ? 0.0 : ScoreList().OptionScore(opt->ID);
     double possible = 0;
-    try {
+    IgnoringErrors([&] {
         possible = PossibleLessonScore();
-    } catch (const std::exception&) {
-    }
+    });
     Caption() = FlowCaptionWith(Caption(), field, value, NumberText(score) + u'/' + NumberText(possible));
     if (Window())
         Window()->setWindowTitle(Caption());

@@ -1,6 +1,7 @@
 #include "engine/Interactions.h"
 
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
@@ -85,11 +86,7 @@ bool NoPicture(const LessonObject& o)
 QString ObjectValue(const LessonObject& o)
 {
     if (o.ActionType == KindFieldText) {
-        try {
-            return o.value();
-        } catch (const std::exception&) {
-            return QString();
-        }
+        return IgnoringErrorsOr(QString(), [&] { return o.value(); });
     }
     return o.Value;
 }
@@ -125,11 +122,7 @@ void ReopenInteraction()
 
 int AttemptNow()
 {
-    try {
-        return static_cast<int>(Val(SystemValue(VarATTEMPT).toText()));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return static_cast<int>(Val(SystemValue(VarATTEMPT).toText())); });
 }
 
 VarValue ControlValue(const LessonObject& o)
@@ -152,7 +145,7 @@ VarValue ControlValue(const LessonObject& o)
 
 bool IsButton(LessonObject& o)
 {
-    try {
+    return LoggedOr(QStringLiteral("IsButton"), false, [&] {
         switch (o.ActionType) {
         case KindMainButton: {
             const int c = Cycle(o);
@@ -169,10 +162,7 @@ bool IsButton(LessonObject& o)
             return false;
         default: return false;
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("IsButton"), e);
-        return false;
-    }
+    });
 }
 
 bool FormsAnswer(LessonObject& o)
@@ -220,12 +210,10 @@ int16_t NextAnswerKind(int16_t current, int16_t kind)
 
 void UpdateAnswerKind(LessonObject& o)
 {
-    try {
+    LoggedStep(QStringLiteral("UpdateAnswerKind"), [&] {
         if (FormsAnswer(o))
             Engine().AnswerKind = NextAnswerKind(Engine().AnswerKind, o.ActionType);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("UpdateAnswerKind"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- the interaction
@@ -233,7 +221,7 @@ void UpdateAnswerKind(LessonObject& o)
 void Handle_User_Interaction(const QString& objectKey, int16_t kind, const QString* value)
 {
     EngineState& en = Engine();
-    try {
+    LoggedStep(QStringLiteral("Handle_User_Interaction"), [&] {
         CloseInteraction();
         if (kind == 39) {
             en.EngineBusy = false;
@@ -279,9 +267,7 @@ void Handle_User_Interaction(const QString& objectKey, int16_t kind, const QStri
         }
         default: Response_Handler(true); return;
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Handle_User_Interaction"), e);
-    }
+    });
 }
 
 void AnyKeyInteraction(const QString& keyName)
@@ -292,15 +278,13 @@ void AnyKeyInteraction(const QString& keyName)
     // A lone Shift, Ctrl or Alt key (named "Shift", "Control", "Menu") is no answer.
     if (keyName.isEmpty() || keyName == u"Shift" || keyName == u"Control" || keyName == u"Menu")
         return;
-    try {
+    LoggedStep(QStringLiteral("Handle_User_Interaction"), [&] {
         SetVarText(VarSELECTEDVALUE, keyName);
         SetVarText(VarSELECTEDNAME, QString());
         SetVarText(VarANSWER, keyName);
         CloseInteraction();
         Response_Handler(true);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Handle_User_Interaction"), e);
-    }
+    });
 }
 
 void AnyClickInteraction()
@@ -308,22 +292,20 @@ void AnyClickInteraction()
     EngineState& en = Engine();
     if (CurrentElement().AnyClick != 1 || !en.ButtonsLive || en.CurrentList == MENUINTERACTION_LIST)
         return;
-    try {
+    LoggedStep(QStringLiteral("Handle_User_Interaction"), [&] {
         SetVarText(VarSELECTEDVALUE, QString());
         SetVarText(VarSELECTEDNAME, QString());
         SetVarText(VarANSWER, QString());
         CloseInteraction();
         Response_Handler(true);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Handle_User_Interaction"), e);
-    }
+    });
 }
 
 void TimeoutTimer_Timer()
 {
     EngineState& en = Engine();
     FormTimer& t = TimeoutTimer();
-    try {
+    LoggedStep(QStringLiteral("TimeoutTimer_Timer"), [&] {
         if (t.Tag != QString::number(en.CurrentID) || en.CurrentList != INTERACTION_LIST ||
             !IsElementType(en.CurrentType)) {
             t.SetEnabled(false);
@@ -336,16 +318,14 @@ void TimeoutTimer_Timer()
         t.SetInterval(t.Interval());
         SetSystemValue(VarTIMEOUT, VarValue::Boolean(true));
         Response_Handler(true);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("TimeoutTimer_Timer"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- enabling and repeats
 
 void ToggleButtons_Enabled(bool enabled)
 {
-    try {
+    LoggedStep(QStringLiteral("ToggleButtons_Enabled"), [&] {
         const bool translated = Settings().TranslationPresent;
         for (const ObjectPtr& o : ObjectList().List()) {
             if (!o->ActionControl)
@@ -362,9 +342,7 @@ void ToggleButtons_Enabled(bool enabled)
                     o->ActionControl->SetProp(QStringLiteral("ControlType"), enabled ? 0 : 1);
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ToggleButtons_Enabled"), e);
-    }
+    });
 }
 
 void CheckConditionalInteractions()
@@ -376,17 +354,17 @@ void CheckConditionalInteractions()
     QVector<int> toShow;
     // One entry's failure is logged and the others are still judged.
     for (int p = first; p < first + count; ++p) {
-        try {
+        LoggedStep(QStringLiteral("CheckConditionalInteractions"), [&] {
             ObjectPtr o = ObjectList().item(p);
             if (o->ActionType == KindNone)
-                continue;
+                return;
             if (ConditionSaysDisplay(p)) {
                 if (!o->Displayed) {
                     toShow << p;
-                    continue;
+                    return;
                 }
                 if (!o->ActionControl)
-                    continue;
+                    return;
                 const QString caption = o->CaptionOf();
                 if (caption.contains(u'['))
                     o->ActionControl->SetProp(QStringLiteral("Caption"), SubstituteVariables(caption, o->ID));
@@ -404,22 +382,18 @@ void CheckConditionalInteractions()
                 o->Displayed = 0;
                 Services::events().processEvents();
             }
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("CheckConditionalInteractions"), e);
-        }
+        });
     }
     for (int p : toShow) {
-        try {
+        LoggedStep(QStringLiteral("CheckConditionalInteractions"), [&] {
             DisplayObjectAt(p, false);
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("CheckConditionalInteractions"), e);
-        }
+        });
     }
 }
 
 void Reset_List(int list)
 {
-    try {
+    LoggedStep(QStringLiteral("Reset_List"), [&] {
         const int count = SegmentCount(list);
         if (count <= 0)
             return;
@@ -433,16 +407,12 @@ void Reset_List(int list)
                     UnfreezeScreen();
             }
             if (o->Offers(QStringLiteral("Reset"))) {
-                try {
+                LoggedStep(QStringLiteral("Reset_List"), [&] {
                     o->Reset();
-                } catch (const std::exception& e) {
-                    LogError(QStringLiteral("Reset_List"), e);
-                }
+                });
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Reset_List"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- the answer and the attempt

@@ -76,10 +76,9 @@ void BeginWaitCore()
     if (en.CurrentList == INTERACTION_LIST) {
         const ElementClass& el = CurrentElement();
         if (el.Timeout) {
-            try {
+            IgnoringErrors([&] {
                 SetSystemValue(VarTIMEOUT, VarValue::Number(0));
-            } catch (const std::exception&) {
-            }
+            });
             FormTimer& t = TimeoutTimer();
             t.SetEnabled(false);
             t.Tag = QString::number(en.CurrentID);
@@ -101,7 +100,7 @@ void BeginWait()
     if (FlowControlVisible())
         FlowControlField(FlowCorrect, ValueByName(QStringLiteral("CORRECTANSWER")).toText());
     // Tab order.
-    try {
+    LoggedStep(kProc, [&] {
         bool first = true;
         bool anyFocus = false;
         int16_t tab = 0;
@@ -127,9 +126,7 @@ void BeginWait()
         }
         if (!anyFocus && first)
             FormPreview(true);
-    } catch (const std::exception& e) {
-        LogError(kProc, e);
-    }
+    });
     BeginWaitCore();
 }
 
@@ -293,11 +290,10 @@ void EndOfList()
             const LessonPreferences& prefs = Preferences();
             if (prefs.ExitIf) {
                 double lost = 0;
-                try {
+                IgnoringErrors([&] {
                     lost = ValueByName(QStringLiteral("RUNTOTAL")).toNumber() -
                            ValueByName(QStringLiteral("SCORE")).toNumber();
-                } catch (const std::exception&) {
-                }
+                });
                 if (lost >= prefs.ExitValue) {
                     ShowMessage(MSG_FORCEEXITLESSON, MB_ICONEXCLAMATION, MSGT_INFORMATION);
                     End_Lesson();
@@ -327,18 +323,14 @@ void EndOfList()
         }
         bool wait = SegmentCount(INTERACTION_LIST) > 0;
         if (!wait) {
+            // An object that cannot say whether it is shown does not keep the lesson waiting.
             for (const ObjectPtr& o : ObjectList().List()) {
-                try {
-                    if (IsButton(*o) && o->Visible()) {
-                        wait = true;
-                        break;
-                    }
-                    if (o->ActionType == KindTXText && o->Visible() && RichText().HyperTextCount(*o) > 0) {
-                        wait = true;
-                        break;
-                    }
-                } catch (const std::exception&) {
-                }
+                wait = IgnoringErrorsOr(false, [&] {
+                    return (IsButton(*o) && o->Visible()) ||
+                           (o->ActionType == KindTXText && o->Visible() && RichText().HyperTextCount(*o) > 0);
+                });
+                if (wait)
+                    break;
             }
         }
         if (wait) {
@@ -381,7 +373,7 @@ void ClearLoopTable()
 
 void LoopPreScan(int list)
 {
-    try {
+    LoggedStep(QStringLiteral("LoopPreScan"), [&] {
         g_loops.clear();
         g_loops.append(LoopRecord{}); // index 0
         if (SegmentCount(list) <= 0) {
@@ -425,14 +417,12 @@ void LoopPreScan(int list)
         for (int i = 1; i < kept.size(); ++i)
             kept[i].LoopIndex = static_cast<int16_t>(i);
         g_loops = kept;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("LoopPreScan"), e);
-    }
+    });
 }
 
 bool Interrupting_Loop(int source, const QString& key)
 {
-    try {
+    return LoggedOr(QStringLiteral("Interrupting_Loop"), false, [&] {
         EngineState& en = Engine();
         if (en.CurrentLoop < 1 || en.CurrentLoop >= g_loops.size())
             return false;
@@ -449,10 +439,7 @@ bool Interrupting_Loop(int source, const QString& key)
         en.CurrentLoop -= 1;
         en.LoopJumpPending = true;
         return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Interrupting_Loop"), e);
-        return false;
-    }
+    });
 }
 
 int RunningPauseType()
@@ -467,7 +454,7 @@ int RunningPauseType()
 
 bool Interrupting_Pause(int source, const QString& key)
 {
-    try {
+    return LoggedOr(QStringLiteral("Interrupting_Pause"), false, [&] {
         EngineState& en = Engine();
         if (EventTimer().Tag != u"PAUSE" || en.CurrentPos < 1 || en.CurrentPos > ObjectList().Count())
             return false;
@@ -487,17 +474,14 @@ bool Interrupting_Pause(int source, const QString& key)
         en.EngineBusy = true;
         KickEventTimer();
         return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Interrupting_Pause"), e);
-        return false;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- back markers
 
 int FindPreviousDividerPos()
 {
-    try {
+    return LoggedOr(QStringLiteral("FindPreviousDividerPos"), 0, [&] {
         const EngineState& en = Engine();
         const int first = SegmentFirst(en.CurrentList);
         if (SegmentCount(en.CurrentList) <= 0 || first <= 0)
@@ -520,15 +504,12 @@ int FindPreviousDividerPos()
             return p;
         }
         return 0;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FindPreviousDividerPos"), e);
-        return 0;
-    }
+    });
 }
 
 void HideActionsToDivider(int dividerPos, int endPos)
 {
-    try {
+    LoggedStep(QStringLiteral("HideActionsToDivider"), [&] {
         DisplayState().MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
         if (Hooks().SetMaskArray)
             Hooks().SetMaskArray(dividerPos + 1, endPos, false);
@@ -538,7 +519,7 @@ void HideActionsToDivider(int dividerPos, int endPos)
             if (p < DisplayState().MaskArray.size() && DisplayState().MaskArray[p] == -1)
                 continue;
             ObjectPtr o = ObjectList().item(p);
-            try {
+            LoggedStep(QStringLiteral("HideActionsToDivider"), [&] {
                 if (o->IsDisplayable) {
                     if (o->ActionType == KindLabel)
                         static_cast<LabelClass*>(o.get())->RestoreOriginalText();
@@ -550,20 +531,16 @@ void HideActionsToDivider(int dividerPos, int endPos)
                 } else if (o->ActionType == KindVisible) {
                     HideObject(p);
                 }
-            } catch (const std::exception& e) {
-                LogError(QStringLiteral("HideActionsToDivider"), e);
-            }
+            });
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("HideActionsToDivider"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- sounds
 
 void Stop_Sound(bool force)
 {
-    try {
+    LoggedStep(QStringLiteral("Stop_Sound"), [&] {
         StopButtonSound();
         LessonObject* sound = Media().CurrentSound();
         if (!sound)
@@ -575,15 +552,13 @@ void Stop_Sound(bool force)
             Engine().CurrentPos += 1;
             KickEventTimer();
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Stop_Sound"), e);
-    }
+    });
 }
 
 void Stop_Midi(bool force)
 {
     Q_UNUSED(force);
-    try {
+    LoggedStep(QStringLiteral("Stop_Midi"), [&] {
         LessonObject* midi = Media().CurrentMidi();
         if (!midi || midi->PersistentSound)
             return;
@@ -592,37 +567,29 @@ void Stop_Midi(bool force)
             Engine().CurrentPos += 1;
             KickEventTimer();
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Stop_Midi"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- conditions
 
 bool ConditionSaysDisplay(int position)
 {
-    try {
+    return LoggedOr(QStringLiteral("ConditionSaysDisplay"), true, [&] {
         ObjectPtr o = ObjectList().item(position);
         if (o->Conditions.trimmed().isEmpty())
             return true;
         return ConditionTrue(o->Conditions);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ConditionSaysDisplay"), e);
-        return true;
-    }
+    });
 }
 
 bool ConditionSaysDisplayObj(const QString& key)
 {
-    try {
+    return LoggedOr(QStringLiteral("ConditionSaysDisplayObj"), true, [&] {
         ObjectPtr o = ObjectList().item(key);
         if (o->Conditions.trimmed().isEmpty())
             return true;
         return ConditionTrue(o->Conditions);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ConditionSaysDisplayObj"), e);
-        return true;
-    }
+    });
 }
 
 // ---------------------------------------------------------------- display
@@ -677,7 +644,8 @@ void List_Handler()
         }
         bool composed = false;
         bool endPass = false;
-        try {
+        bool handedOn = false; // a pause or a jump took over the run
+        LoggedStep(kProc, [&] {
             ObjectPtr o = ObjectList().item(en.CurrentPos);
             if (o->ChangeAction)
                 o->AddedBeforeDisplay = TruthValue(!en.ComposedSinceLoad);
@@ -700,6 +668,7 @@ void List_Handler()
                 case KindPause:
                     if (auto* p = dynamic_cast<PauseClass*>(o.get())) {
                         StartPause(*p);
+                        handedOn = true;
                         return;
                     }
                     break;
@@ -709,6 +678,7 @@ void List_Handler()
                     composed = true;
                     if (en.JumpTargetID != -1) {
                         Get_Next_Entity(StepJump, en.JumpTargetID);
+                        handedOn = true;
                         return;
                     }
                     break;
@@ -745,9 +715,9 @@ void List_Handler()
                 default: break;
                 }
             }
-        } catch (const std::exception& e) {
-            LogError(kProc, e);
-        }
+        });
+        if (handedOn)
+            return;
         if (composed && en.LoopJumpPending) {
             en.LoopJumpPending = false;
             en.CurrentPos = en.LoopJumpTo;
@@ -761,7 +731,7 @@ void List_Handler()
         en.CurrentPos += 1;
     }
     // The list's objects are exhausted.
-    try {
+    LoggedStep(kProc, [&] {
         en.CurrentPos = en.ListEnd;
         en.ListEnd = 0;
         if (en.CurrentPos == -2 && en.CurrentList == INTERACTION_LIST && ElementRecordType() != 9)
@@ -778,9 +748,7 @@ void List_Handler()
             return;
         }
         EndOfList();
-    } catch (const std::exception& e) {
-        LogError(kProc, e);
-    }
+    });
 }
 
 } // namespace sx

@@ -1,5 +1,6 @@
 #include "engine/Navigation.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ChangeActions.h"
 #include "display/Display.h"
@@ -35,14 +36,10 @@ int16_t NumericStepCode(const QString& upper)
 {
     if (!IsNumeric(upper))
         return 0;
-    try {
+    return IgnoringErrorsOr(0, [&]() -> int16_t {
         const double v = CDbl(upper);
-        if (!(v > 0))
-            return 0;
-        return CInt(v);
-    } catch (const std::exception&) {
-        return 0;
-    }
+        return v > 0 ? CInt(v) : 0;
+    });
 }
 
 // The interaction is open again after a declined exit: the buttons
@@ -77,7 +74,7 @@ void AskToExit()
 void Navigate(const QString& value)
 {
     const QString v = value.toUpper();
-    try {
+    LoggedStep(QStringLiteral("Navigate"), [&] {
         if (v == u"NEXT") {
             SetSystemValue(VarANSWER, VarValue::Text(QStringLiteral("Next")));
             Response_Handler(true);
@@ -97,33 +94,30 @@ void Navigate(const QString& value)
             ShowMessage(MSG_NAVBUTTON, MB_OK, MSGT_WARNING);
             Get_Next_Entity(StepContinueNav);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Navigate"), e);
-    }
+    });
 }
 
 void Hide_Navigation_Buttons(bool includeMenuButtons)
 {
     EngineState& en = Engine();
     bool onMainMenu = false;
-    try {
+    IgnoringErrors([&] {
         const OptionPtr opt = CurrentOption();
         onMainMenu = !opt->IsNoClass && opt->ListPos == 1;
-    } catch (const std::exception&) {
-    }
+    });
     for (int p = 1; p <= ObjectList().Count(); ++p) {
-        try {
+        LoggedStep(QStringLiteral("Hide_Navigation_Buttons"), [&] {
             const ObjectPtr o = ObjectList().item(p);
             if (o->ActionType != KindMainButton && o->ActionType != KindImageButton && o->ActionType != KindHotSpot)
-                continue;
+                return;
             if (o->ButtonTypeOf() != 2)
-                continue;
+                return;
             const QString v = o->Value.toUpper();
             bool hide = v == u"NEXT" || v == u"PREVIOUS" || v == u"BACK";
             if (v == u"TO PREVIOUS MENU" || v == u"TO MAIN MENU")
                 hide = includeMenuButtons || onMainMenu;
             if (!hide || !o->Visible())
-                continue;
+                return;
             bool listed = false;
             for (const auto& h : en.HiddenNavigationButtons)
                 listed = listed || h->ID == o->ID;
@@ -132,9 +126,7 @@ void Hide_Navigation_Buttons(bool includeMenuButtons)
             HideObject(p);
             o->Visible(false);
             Services::events().processEvents();
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("Hide_Navigation_Buttons"), e);
-        }
+        });
     }
 }
 
@@ -147,17 +139,15 @@ void RestoreNavigationButtons()
         // A button that left the object list meanwhile has lost its control; it stays away.
         if (!o || ObjectList().itemById(o->ID).get() != o.get())
             continue;
-        try {
+        LoggedStep(QStringLiteral("RestoreNavigationButtons"), [&] {
             o->Visible(true);
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("RestoreNavigationButtons"), e);
-        }
+        });
     }
 }
 
 void ShowMenuTick(LessonObject& button)
 {
-    try {
+    LoggedStep(QStringLiteral("CheckForButtonID"), [&] {
         if (auto* main = dynamic_cast<MainButtonClass*>(&button)) {
             // A button without a tick picture keeps its own pictures.
             if (main->MenuTickImage.isEmpty())
@@ -172,9 +162,7 @@ void ShowMenuTick(LessonObject& button)
             if (image->Visible())
                 image->LoadPicture(image->TemporaryFileName, QStringLiteral("CheckForButtonID"));
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("CheckForButtonID"), e);
-    }
+    });
 }
 
 } // namespace sx

@@ -2,6 +2,7 @@
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
@@ -61,7 +62,7 @@ bool IsBackMarkerKind(int kind)
 void ParseIntoList(const QString& listText, bool /*unused*/)
 {
     EngineState& en = Engine();
-    try {
+    LoggedStep(QStringLiteral("ParseIntoList"), [&] {
         if (en.CurrentList == INTERACTION_LIST)
             en.AnswerKind = -1;
         ObjectRecordReader records(listText);
@@ -103,14 +104,8 @@ void ParseIntoList(const QString& listText, bool /*unused*/)
             if (ObjectList().Count() == before)
                 throw SxError(457, QStringLiteral("This key is already associated with an element of this collection"));
         }
-        ObjectList_Zorder();
-    } catch (const SxError& err) {
-        LogError(QStringLiteral("ParseIntoList"), err);
-        ObjectList_Zorder(); // what was added keeps the list's stacking
-    } catch (const std::exception& err) {
-        LogError(QStringLiteral("ParseIntoList"), err);
-        ObjectList_Zorder();
-    }
+    });
+    ObjectList_Zorder(); // also after an error: what was added keeps the list's stacking
 }
 
 // ---- Load_Object_List ----
@@ -142,7 +137,7 @@ void Load_Object_List(bool alsoForeground)
     EngineState& en = Engine();
     if (Hooks().PauseDownload)
         Hooks().PauseDownload();
-    try {
+    LoggedStep(QStringLiteral("Load_Object_List"), [&] {
         const int16_t list = en.CurrentList;
         switch (list) {
         case ACTION_LIST:
@@ -175,11 +170,7 @@ void Load_Object_List(bool alsoForeground)
         }
         if (alsoForeground)
             ParseAs(FOREGROUND_LIST, TableLesson, QStringLiteral("Introduction"));
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("Load_Object_List"), e);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Load_Object_List"), e);
-    }
+    });
     if (Hooks().ResumeDownload)
         Hooks().ResumeDownload();
 }

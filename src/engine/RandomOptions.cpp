@@ -2,6 +2,7 @@
 
 #include "data/LessonStore.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
@@ -30,13 +31,10 @@ constexpr int kLimitCheckMs = 60000;
 bool IdAt(const QString& ids, int k, int32_t& id)
 {
     const QString text = ids.mid((k - 1) * kIdWidth, kIdWidth);
-    try {
+    return LoggedOr(QStringLiteral("RandomOptionBuild"), false, [&] {
         id = CLngText(text);
         return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("RandomOptionBuild"), e);
-        return false;
-    }
+    });
 }
 
 // The number of IDs a list holds: its length over six, to the nearest whole number.
@@ -66,11 +64,7 @@ void InsertBlock(QVector<int32_t>& chosen, const Block& block, int q)
 int PrefWhole(const QString& key, int fallback, int32_t id)
 {
     const QString text = GetPreference(key, QString::number(fallback), id);
-    try {
-        return CInt(CDbl(text));
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    return IgnoringErrorsOr(fallback, [&] { return CInt(CDbl(text)); });
 }
 
 bool PrefBool(const QString& key, bool fallback, int32_t id)
@@ -152,7 +146,7 @@ QVector<int32_t> ChooseRandomElements(const QVector<CandidateList>& lists, bool 
 
 void RandomOptionBuild()
 {
-    try {
+    LoggedStep(QStringLiteral("RandomOptionBuild"), [&] {
         OptionPtr opt = CurrentOption();
         if (opt->IsNoClass)
             return;
@@ -198,9 +192,7 @@ void RandomOptionBuild()
             outline.setDataText(child, QStringLiteral("|ID=") + QString::number(id) + QStringLiteral("||TYPE=") +
                                            type.trimmed() + u'|');
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("RandomOptionBuild"), e);
-    }
+    });
 }
 
 int OptionElapsedMinutes(const QString& start, const QString& now)
@@ -228,29 +220,27 @@ int HoursMinutesToMinutes(const QString& text)
 
 void OptionTimerTick()
 {
-    try {
+    // A limit that cannot be read now is checked again at the next tick.
+    IgnoringErrors([&] {
         const OptionPtr opt = CurrentOption();
         if (opt->IsNoClass || opt->MaxTime == -1)
             return;
         const int elapsed = OptionElapsedMinutes(opt->StartTime, ShortTime(Services::clock().now().time()));
         if (elapsed >= opt->MaxTime)
             EndByTimeLimit();
-    } catch (const std::exception&) {
-        // checked again at the next tick
-    }
+    });
 }
 
 void LessonTimerTick()
 {
-    try {
+    // A limit that cannot be read now is checked again at the next tick.
+    IgnoringErrors([&] {
         const int16_t limit = Engine().LessonMaxTime;
         if (limit == -1)
             return;
         if (HoursMinutesToMinutes(VariableText(QStringLiteral("ELAPSEDTIME"))) >= limit)
             EndByTimeLimit();
-    } catch (const std::exception&) {
-        // checked again at the next tick
-    }
+    });
 }
 
 void StartLessonTimer()

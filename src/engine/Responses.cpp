@@ -3,6 +3,7 @@
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "engine/EngineObserver.h"
@@ -37,11 +38,7 @@ QString FixedLineValue(const QString& text, int line)
 
 int AttemptNow()
 {
-    try {
-        return static_cast<int>(Val(SystemValue(VarATTEMPT).toText()));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return static_cast<int>(Val(SystemValue(VarATTEMPT).toText())); });
 }
 
 // The record text as it is judged: the field, a space after it, the LISTLINE= line blanked.
@@ -111,7 +108,7 @@ void Set_Response_Information(const QString& text)
     if (text.isEmpty())
         return;
     EngineState& en = Engine();
-    try {
+    LoggedStep(QStringLiteral("Set_Response_Information"), [&] {
         const int n = CInt(Val(FixedLineValue(text, 5)));
         (void)FixedLineValue(text, n + 6); // LESSONFLOW: read, the REPEAT code decides
         const QString repeat = FixedLineValue(text, n + 7);
@@ -123,9 +120,7 @@ void Set_Response_Information(const QString& text)
         ScoreList().SetScore(en.ElementID, score);
         en.ResponseLeaveFeedback = LeaveFeedbackOf(FixedLineValue(text, n + 9));
         en.ResetInteraction = TextToBool(ReadKey(text, QStringLiteral("RESETINTERACTION=")).trimmed(), false);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Set_Response_Information"), e);
-    }
+    });
 }
 
 bool ResponseRecordHolds(const QString& text)
@@ -147,7 +142,7 @@ bool A_Condition_Is_True(QString& listText)
     listText.clear();
     g_last = LastJudgement{};
     bool matched = false;
-    try {
+    const bool judged = LoggedStep(QStringLiteral("A_Condition_Is_True"), [&] {
         if (!FormAnswer()) {
             listText = QStringLiteral("EXIT");
         } else {
@@ -197,8 +192,8 @@ bool A_Condition_Is_True(QString& listText)
                 Set_Response_Information(chosen);
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("A_Condition_Is_True"), e);
+    });
+    if (!judged) {
         matched = false;
         listText.clear();
     }
@@ -209,7 +204,7 @@ bool A_Condition_Is_True(QString& listText)
 void Response_Handler(bool moveOn)
 {
     EngineState& en = Engine();
-    try {
+    LoggedStep(QStringLiteral("Response_Handler"), [&] {
         TimeoutTimer().SetEnabled(false);
         QString listText;
         const bool matched = A_Condition_Is_True(listText);
@@ -243,9 +238,7 @@ void Response_Handler(bool moveOn)
                 en.CurrentList = RESPONSEACTION_LIST;
             Get_Next_Entity(0, 0);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Response_Handler"), e);
-    }
+    });
 }
 
 } // namespace sx

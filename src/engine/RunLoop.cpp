@@ -2,6 +2,7 @@
 
 #include "data/LessonStore.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/ChangeActions.h"
 #include "display/Display.h"
@@ -41,6 +42,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <optional>
 
 namespace sx {
 
@@ -91,11 +93,7 @@ int ItemCount() { return Outline().count(); }
 
 int ParentOf(int pos)
 {
-    try {
-        return Outline().parentPos(pos);
-    } catch (const std::exception&) {
-        return -1;
-    }
+    return IgnoringErrorsOr(-1, [&] { return Outline().parentPos(pos); });
 }
 
 void PositionStore()
@@ -132,11 +130,9 @@ void SetSegmentFromList()
 
 void SetVar(int code, const VarValue& v)
 {
-    try {
+    LoggedStep(QStringLiteral("Get_Next_Entity"), [&] {
         SetSystemValue(code, v);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_Next_Entity"), e);
-    }
+    });
 }
 
 void NotifyEntity()
@@ -196,11 +192,7 @@ bool OptionPrefTruth(const QString& key, int32_t id)
 
 int16_t OptionPrefInt(const QString& key, int32_t id)
 {
-    try {
-        return CInt(Val(GetPreference(key, QStringLiteral("0"), id)));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return CInt(Val(GetPreference(key, QStringLiteral("0"), id))); });
 }
 
 void SetUpOption()
@@ -262,11 +254,7 @@ QString TrimRight(QString s)
 
 int32_t ParamLong(const QString& key, int32_t id)
 {
-    try {
-        return CLng(Val(GetElementParameter(key, QStringLiteral("0"), id)));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return CLng(Val(GetElementParameter(key, QStringLiteral("0"), id))); });
 }
 
 void SetUpElement()
@@ -338,11 +326,10 @@ void SetUp()
         SetVar(VarHYPERTEXT, VarValue::Text(QString()));
     }
     en.LastElementPos = en.CurrentEntityPos;
-    try {
+    IgnoringErrors([&] {
         Outline().mark(en.CurrentEntityPos);
         Outline().setSelectedPos(en.CurrentEntityPos);
-    } catch (const std::exception&) {
-    }
+    });
     NotifyEntity();
     NotifyList();
     KickEventTimer();
@@ -421,11 +408,9 @@ bool LoadEntity()
 
 void TestOptionLeft()
 {
-    try {
+    LoggedStep(QStringLiteral("Get_Next_Entity"), [&] {
         MarkOptionIfChildrenCompleted();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_Next_Entity"), e);
-    }
+    });
 }
 
 // ---- option rule (section 17) and climb (section 16)
@@ -533,16 +518,18 @@ bool IsChildOfCurrentOption(int pos)
 {
     const EngineState& en = Engine();
     const int opt = en.CurrentOptionPos;
-    try {
+    // An outline that cannot answer makes the item no child.
+    const std::optional<bool> byLevel = IgnoringErrorsOr(std::optional<bool>(false), [&]() -> std::optional<bool> {
         const int optLevel = Outline().level(opt);
         const bool inside = en.CurrentEntityPos == opt ||
                             (en.CurrentEntityPos > opt && Outline().level(en.CurrentEntityPos) > optLevel &&
                              pos == en.CurrentEntityPos + 1);
         if (inside && pos > opt)
             return Outline().level(pos) == optLevel + 1;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return std::nullopt;
+    });
+    if (byLevel)
+        return *byLevel;
     return ParentOf(pos) == opt;
 }
 
@@ -655,7 +642,7 @@ void JumpCompletion()
     Get_ID_And_Type(target);
     en.Navigating = false;
     // DisplayBackgroundInteractions: the persistent menu buttons stay in view.
-    try {
+    LoggedStep(QStringLiteral("DisplayBackgroundInteractions"), [&] {
         if (SegmentCount(MENUINTERACTION_LIST) > 0) {
             for (int p = SegmentFirst(MENUINTERACTION_LIST); p <= SegmentLast(MENUINTERACTION_LIST); ++p) {
                 ObjectPtr o = ObjectList().item(p);
@@ -663,9 +650,7 @@ void JumpCompletion()
                     DisplayObjectAt(p, false);
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("DisplayBackgroundInteractions"), e);
-    }
+    });
     Remove_List_From_Collection(true, MENUACTION_LIST);
     Remove_List_From_Collection(true, MENUINTERACTION_LIST);
     Stop_Sound(false);
@@ -717,11 +702,10 @@ void StepStartOrRestart()
             ++count12;
             continue;
         }
-        try {
+        IgnoringErrors([&] {
             if (o->IsDisplayable && !o->ChangeAction)
                 o->Visible(false);
-        } catch (const std::exception&) {
-        }
+        });
         ObjectList().Remove(p);
     }
     if (DisplayState().ScreenFrozen)
@@ -911,7 +895,7 @@ void Get_Next_Entity(int16_t stepCode, int32_t id)
     en.ComposedSinceLoad = false;
     TimeoutTimer().SetEnabled(false);
     Busy(true);
-    try {
+    const bool stepped = LoggedStep(QStringLiteral("Get_Next_Entity"), [&] {
         switch (stepCode) {
         case StepStart:
             StepStartOrRestart();
@@ -958,10 +942,9 @@ void Get_Next_Entity(int16_t stepCode, int32_t id)
             SetUp();
             break;
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_Next_Entity"), e);
+    });
+    if (!stepped)
         KickEventTimer();
-    }
     if (Observer().tick)
         Observer().tick();
 }
@@ -989,15 +972,13 @@ void EngineTick()
         Get_Next_Entity(StepStart, en.CurrentID);
         return;
     }
-    try {
+    LoggedStep(QStringLiteral("EventTimer_Timer"), [&] {
         if (en.CurrentPos > 0 && ObjectList().Count() >= en.CurrentPos && EventTimer().Tag == u"PAUSE" &&
             ObjectList().item(en.CurrentPos)->ActionType == KindPause) {
             RichText().SetEnabled(true);
             en.CurrentPos += 1;
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("EventTimer_Timer"), e);
-    }
+    });
     EventTimer().Tag.clear();
     List_Handler();
     if (Observer().tick)
@@ -1010,31 +991,27 @@ void EngineTick()
 
 void Remove_NonBackground_Objects(bool keepPersistent)
 {
-    try {
+    LoggedStep(QStringLiteral("Remove_NonBackground_Objects"), [&] {
         for (int list : {RESPONSEACTION_LIST, INTERACTION_LIST, INTRODUCTION_LIST, ACTION_LIST, END_LIST,
                          MENUINTERACTION_LIST, MENUACTION_LIST})
             Remove_List_From_Collection(keepPersistent, list);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Remove_NonBackground_Objects"), e);
-    }
+    });
 }
 
 void CheckForButtonID(int32_t buttonId)
 {
-    try {
+    LoggedStep(QStringLiteral("CheckForButtonID"), [&] {
         if (buttonId == 0)
             return;
         ObjectPtr o = ObjectList().itemById(buttonId);
         if (o->ActionType == KindMainButton || o->ActionType == KindImageButton)
             ShowMenuTick(*o);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("CheckForButtonID"), e);
-    }
+    });
 }
 
 void RefreshLiveLabels(int table)
 {
-    try {
+    LoggedStep(QStringLiteral("RefreshLiveLabels"), [&] {
         const QVector<int32_t> ids = RefreshTable(table);
         const int bgFirst = SegmentFirst(BACKGROUND_LIST);
         const int bgLast = SegmentLast(BACKGROUND_LIST);
@@ -1049,10 +1026,9 @@ void RefreshLiveLabels(int table)
             if (!label->UpdateText)
                 continue;
             bool visible = false;
-            try {
+            IgnoringErrors([&] {
                 visible = o->Visible();
-            } catch (const std::exception&) {
-            }
+            });
             if (visible) {
                 if (SegmentCount(BACKGROUND_LIST) > 0 && p >= bgFirst && p <= bgLast)
                     DisplayObjectAt(p, true);
@@ -1060,9 +1036,7 @@ void RefreshLiveLabels(int table)
                 label->SubstituteText();
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("RefreshLiveLabels"), e);
-    }
+    });
 }
 
 void MarkOptionIfChildrenCompleted()
@@ -1104,7 +1078,7 @@ void ProcessPendingRemovals()
         return;
     const QVector<PendingRemoval> rows = en.PendingRemovals;
     // The region the old objects cover.
-    try {
+    IgnoringErrors([&] {
         int64_t top = ScreenHeightTwips(), left = ScreenWidthTwips(), bottom = 0, right = 0;
         for (const PendingRemoval& r : rows) {
             ObjectPtr o = ObjectList().itemById(r.ID);
@@ -1120,10 +1094,9 @@ void ProcessPendingRemovals()
                        static_cast<int16_t>(std::clamp<int64_t>(left, -32768, 32767)),
                        static_cast<int16_t>(std::clamp<int64_t>(bottom - top, 0, 32767)),
                        static_cast<int16_t>(std::clamp<int64_t>(right - left, 0, 32767)));
-    } catch (const std::exception&) {
-    }
+    });
     for (const PendingRemoval& r : rows) {
-        try {
+        IgnoringErrors([&] {
             ObjectPtr o = ObjectList().itemById(r.ID);
             if (o->IsDisplayable && r.Hide && (o->ChangeAction || o->Displayed)) {
                 if (r.Position != -1)
@@ -1132,19 +1105,17 @@ void ProcessPendingRemovals()
                 if (p > 0)
                     HideObject(p);
             }
-        } catch (const std::exception&) {
-        }
-        try {
+        });
+        IgnoringErrors([&] {
             const int p = ObjectList().PositionOf(r.ID);
             if (p > 0) {
                 const int16_t location = ObjectList().item(p)->Location;
                 ObjectList().Remove(p);
                 AdjustSegmentCount(-1, location);
             }
-        } catch (const std::exception&) {
-        }
+        });
     }
-    try {
+    IgnoringErrors([&] {
         for (int p = 1; p <= ObjectList().Count(); ++p) {
             ObjectPtr o = ObjectList().item(p);
             if (!o->IsDisplayable)
@@ -1153,8 +1124,7 @@ void ProcessPendingRemovals()
             if (!o->CompletelyObscured)
                 o->Update(true);
         }
-    } catch (const std::exception&) {
-    }
+    });
     en.PendingRemovals.clear();
     en.CurrentPos = savedPos;
 }

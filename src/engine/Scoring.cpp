@@ -2,6 +2,7 @@
 
 #include "data/LessonStore.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
@@ -202,7 +203,7 @@ void WriteStatistics()
     EngineState& en = Engine();
     const int32_t savedId = en.CurrentID;
     const int16_t savedType = en.CurrentType;
-    try {
+    LoggedStep(QStringLiteral("WriteStatistics"), [&] {
         const PlayerSettings& s = Settings();
         if (s.DataPath.isEmpty() || s.LessonName.isEmpty())
             return;
@@ -213,9 +214,7 @@ void WriteStatistics()
         const QString text = StatisticsText(Preferences().StatisticsDelimeter);
         if (!AppendDurable(*path, text))
             LogError(QStringLiteral("WriteStatistics"), SxError(ErrPathFileAccess));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("WriteStatistics"), e);
-    }
+    });
     en.CurrentID = savedId;
     en.CurrentType = savedType;
 }

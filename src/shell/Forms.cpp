@@ -4,6 +4,7 @@
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
@@ -234,10 +235,9 @@ void CloseAllForms()
     g_closingAll = true;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* w : windows) {
-        try {
+        IgnoringErrors([&] {
             w->close();
-        } catch (...) {
-        }
+        });
     }
     g_closingAll = false;
     Forms() = ShellForms{};

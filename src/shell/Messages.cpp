@@ -1,5 +1,6 @@
 #include "shell/Messages.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -181,17 +182,14 @@ MessageBoxText ComposeMessage(int no, const MessageTitle& title, const SxError* 
 
 int ShowMessage(int no, int style, const MessageTitle& title, const SxError* current)
 {
-    try {
+    return LoggedOr(QStringLiteral("ShowMessage"), IDNONE, [&] {
         const MessageBoxText box = ComposeMessage(no, title, current);
         if (Shell().removeFrozenPicture)
             Shell().removeFrozenPicture();
         const auto buttons = static_cast<MsgButtons>(style & 7);
         const auto icon = static_cast<MsgIcon>(style & 0x70);
         return static_cast<int>(Services::messages().show(box.text, box.title, buttons, icon));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ShowMessage"), e);
-        return IDNONE;
-    }
+    });
 }
 
 QString WindowsFolderDefault()
@@ -260,7 +258,7 @@ QString ReadIniValue(const QString& file, const QString& section, const QString&
 bool WriteIniValue(const QString& file, const QString& section, const QString& key,
                    const QString& value)
 {
-    try {
+    return LoggedOr(QStringLiteral("WriteIniValue"), false, [&] {
         const QString path = IniFilePath(file);
         const QString pair = key + u'=' + value + QStringLiteral("\r\n");
         const QString header = u'[' + section + u']' + QStringLiteral("\r\n");
@@ -328,10 +326,7 @@ bool WriteIniValue(const QString& file, const QString& section, const QString& k
         else if (failure == ReplaceFailure::Rename)
             ShowMessage(MSG_SAVESETTING, MB_OK, MessageTitle(key));
         return false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("WriteIniValue"), e);
-        return false;
-    }
+    });
 }
 
 bool ReadTranslationPresent()

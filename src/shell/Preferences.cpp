@@ -1,5 +1,7 @@
 #include "display/Units.h"
 
+#include "diag/Guarded.h"
+
 #include <cmath>
 #include "shell/Preferences.h"
 
@@ -29,11 +31,7 @@ bool PrefTruthLenient(const QString& text, const QString& fallback)
 
 int16_t PrefInt16(const QString& text)
 {
-    try {
-        return CIntText(text);
-    } catch (const SxError&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return CIntText(text); });
 }
 
 int32_t PrefSizeToTwips(int16_t value)

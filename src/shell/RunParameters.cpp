@@ -1,5 +1,6 @@
 #include "shell/RunParameters.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "platform/Convert.h"
@@ -92,7 +93,7 @@ CommandLineResult ReadCommandLine(const QString& commandLine)
     CommandLineResult r;
     PlayerSettings& s = Settings();
     EngineState& en = Engine();
-    try {
+    const bool read = LoggedStep(QStringLiteral("ReadCommandLine"), [&] {
         qsizetype bar = commandLine.indexOf(u'|');
         while (bar >= 0) {
             const qsizetype eq = commandLine.indexOf(u'=', bar + 1);
@@ -133,9 +134,9 @@ CommandLineResult ReadCommandLine(const QString& commandLine)
             }
             bar = next;
         }
-    } catch (const SxError& e) {
+    });
+    if (!read) {
         // A number too large for its field ends the reading here.
-        LogError(QStringLiteral("ReadCommandLine"), e);
         r.stopped = true;
         return r;
     }
@@ -207,7 +208,7 @@ QString LastNameFrom(const QString& fullName, const QString& firstName, const QS
 bool ReadLessonInformationFromFile(const QString& clipboardText, QString& folder)
 {
     PlayerSettings& s = Settings();
-    try {
+    return LoggedOr(QStringLiteral("ReadLessonInformationFromFile"), false, [&] {
         s.LearnerFile = clipboardText;
         LearnerInfo info;
         if (!ReadLearnerFile(clipboardText, info)) {
@@ -234,10 +235,7 @@ bool ReadLessonInformationFromFile(const QString& clipboardText, QString& folder
         if (info.lines >= 8 && !info.systemFolder.isEmpty())
             s.SystemPath = FolderText(info.systemFolder);
         return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ReadLessonInformationFromFile"), e);
-        return false;
-    }
+    });
 }
 
 QString ResultLetter(bool notCompleted, double percentScore, int passRate)
@@ -297,12 +295,8 @@ QString ReadStoredSetting(const QString& key)
 
 QString ReadPathSetting(const QString& key, const QString& fallback)
 {
-    QString value;
-    try {
-        value = ReadStoredSetting(key);
-    } catch (...) {
-        value.clear();
-    }
+    // A setting that cannot be read counts as not set.
+    QString value = IgnoringErrorsOr(QString(), [&] { return ReadStoredSetting(key); });
     if (value.isEmpty())
         value = fallback;
     value = FolderText(value);

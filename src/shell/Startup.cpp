@@ -6,6 +6,7 @@
 #include "data/LessonStore.h"
 #include "data/Outline.h"
 #include "data/Packages.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "engine/RunLoop.h"
@@ -49,20 +50,14 @@ ShellHooks& Shell()
 
 void SetVariableText(const QString& name, const QString& value)
 {
-    try {
+    LoggedStep(QStringLiteral("SetVariable ") + name, [&] {
         SetValueByName(name, VarValue::Text(value));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SetVariable ") + name, e);
-    }
+    });
 }
 
 QString VariableText(const QString& name)
 {
-    try {
-        return ValueByName(name).toText();
-    } catch (const std::exception&) {
-        return QString();
-    }
+    return IgnoringErrorsOr(QString(), [&] { return ValueByName(name).toText(); });
 }
 
 // ---------------------------------------------------------------- the end
@@ -90,13 +85,7 @@ QString EndLessonProc()
 template <class F>
 void EndStep(F&& step)
 {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        LogError(EndLessonProc(), e);
-    } catch (...) {
-        LogError(EndLessonProc(), ErrInvalidCall, ErrorDescription(ErrInvalidCall));
-    }
+    LoggedStep(EndLessonProc(), std::forward<F>(step));
 }
 
 } // namespace
@@ -187,7 +176,7 @@ void End_Lesson(bool notCompleted)
 
 void Read_Lesson_Parameters()
 {
-    try {
+    LoggedStep(QStringLiteral("Read_Lesson_Parameters"), [&] {
         EngineState& en = Engine();
         en.CurrentID = en.LessonPreferencePos != 0 ? en.LessonPreferencePos : Get_ID(0);
         LessonDatabaseClass* store = Store();
@@ -198,9 +187,7 @@ void Read_Lesson_Parameters()
         const QString list = store->Content(TableLesson, en.CurrentID, QStringLiteral("ObjectList"), status);
         if (Shell().loadBackgroundList)
             Shell().loadBackgroundList(list);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Read_Lesson_Parameters"), e);
-    }
+    });
 }
 
 namespace {
@@ -209,11 +196,7 @@ namespace {
 template <class F>
 void Step(F&& step)
 {
-    try {
-        step();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SorvexForm.Load_Form"), e);
-    }
+    LoggedStep(QStringLiteral("SorvexForm.Load_Form"), std::forward<F>(step));
 }
 
 bool Ended() { return Settings().ProgramEnded; }
@@ -457,16 +440,14 @@ void Load_Form(const QString& clipboard)
     if (Ended())
         return;
     // 40.
-    try {
+    LoggedStep(QStringLiteral("Get_Next_Entity"), [&] {
         if (en.TestingFrom == 1) {
             en.CurrentType = 11;
             Get_Next_Entity(0, en.CurrentID);
         } else {
             Get_Next_Entity(12, en.CurrentID);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_Next_Entity"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- entry
