@@ -5,10 +5,11 @@
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
+#include "engine/Interactions.h"
 #include "objects/DividerClass.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectFactory.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
 #include "objects/VisibleClass.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
@@ -96,8 +97,8 @@ void ParseIntoList(const QString& listText, bool /*unused*/)
             if (en.CurrentList == RESPONSEACTION_LIST)
                 obj->LeaveFeedback = en.ResponseLeaveFeedback;
             obj->Read_String(record.body);
-            if (en.CurrentList == INTERACTION_LIST && Hooks().UpdateAnswerKind)
-                Hooks().UpdateAnswerKind(*obj);
+            if (en.CurrentList == INTERACTION_LIST)
+                UpdateAnswerKind(*obj);
             const int before = ObjectList().Count();
             Add_To_ObjectCollection(obj, insertPos);
             if (ObjectList().Count() == before)
@@ -140,8 +141,7 @@ void ParseAs(int16_t list, int table, const QString& field)
 void Load_Object_List(bool alsoForeground)
 {
     EngineState& en = Engine();
-    if (Hooks().PauseDownload)
-        Hooks().PauseDownload();
+    Downloads().Pause();
     try {
         const int16_t list = en.CurrentList;
         switch (list) {
@@ -180,8 +180,7 @@ void Load_Object_List(bool alsoForeground)
     } catch (const std::exception& e) {
         LogError(QStringLiteral("Load_Object_List"), e);
     }
-    if (Hooks().ResumeDownload)
-        Hooks().ResumeDownload();
+    Downloads().Resume();
 }
 
 } // namespace sx
