@@ -112,8 +112,8 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        window = &objtest::StandIn<ButtonWindow>(sx::InstallWindowEvents);
-        window->raised = &raised;
+        events = &objtest::StandIn<ButtonWindow>(sx::InstallWindowEvents);
+        events->raised = &raised;
         sx::OptionList().Clear();
         sx::ClearLoopTable();
         ASSERT_TRUE(dir.isValid());
@@ -142,7 +142,7 @@ protected:
     }
     QTemporaryDir dir;
     QVector<Raised> raised;
-    ButtonWindow* window = nullptr;
+    ButtonWindow* events = nullptr; // what the lesson window is handed
 };
 
 } // namespace buttontest

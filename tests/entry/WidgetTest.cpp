@@ -141,25 +141,25 @@ TEST_F(FieldTyping, MultiLineFieldKeepsEnterSingleLinePassesItOn)
 
 TEST_F(FieldTyping, KeysTheWindowActsOnAreTakenFromTheFieldButTypingStaysTheFields)
 {
-    auto& window = objtest::StandIn<KeysPassed>(InstallWindowEvents);
-    window.acts = true; // as a window that consumes every key it looks at
+    auto& lesson = objtest::StandIn<KeysPassed>(InstallWindowEvents);
+    lesson.acts = true; // as a window that consumes every key it looks at
     FieldTextClass* f = Plain(7);
     QLineEdit* line = LineOf(f);
     QTest::keyClicks(line, QStringLiteral("abc"));
     QTest::keyClick(line, Qt::Key_Backspace);
     EXPECT_EQ(f->value(), QStringLiteral("ab"));
-    EXPECT_EQ(window.keys.size(), 4);
+    EXPECT_EQ(lesson.keys.size(), 4);
     QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier); // select-all taken by the window
     EXPECT_FALSE(line->hasSelectedText());
-    window.acts = false;
+    lesson.acts = false;
     QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(line->hasSelectedText());
 
     // While the engine is busy the keys are the field's alone.
-    window.keys.clear();
+    lesson.keys.clear();
     Engine().EngineBusy = true;
     QTest::keyClicks(line, QStringLiteral("z"));
-    EXPECT_TRUE(window.keys.isEmpty());
+    EXPECT_TRUE(lesson.keys.isEmpty());
     EXPECT_EQ(f->value(), QStringLiteral("z"));
 }
 
