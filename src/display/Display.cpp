@@ -14,7 +14,6 @@
 #include "objects/ImageClass.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
-#include "objects/ObjectHooks.h"
 #include "objects/SpecialClass.h"
 #include "objects/VariableActionClass.h"
 #include "objects/controls/ControlRegistry.h"
@@ -935,11 +934,6 @@ void RunSpecialAction(LessonObject& entry)
 void InstallDisplay()
 {
     InstallControlLook();
-    Hooks().DisplayObject = [](int position) { Display_Object(position); };
-    Hooks().SetFile = [](LessonObject& o) {
-        Set_File(SetFileName, o.ActionControl.data(), o.PictureName, QStringLiteral("Display_Object"));
-    };
-    Hooks().HideObject = [](int position) { HideObject(position); };
 }
 
 } // namespace sx

@@ -120,9 +120,7 @@ struct DisplayHooks {
 DisplayHooks& Displays();
 void ResetDisplayHooks();
 
-// Installs the display into the objects' seams (redraw after a change, file reload) and
-// the look of the picture and label controls. Runs once at start; tests call it again
-// after resetting the objects' hooks.
+// Installs the look of the picture and label controls. Runs once at start.
 void InstallDisplay();
 
 // State of the display step that other parts read.

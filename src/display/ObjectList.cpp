@@ -1,12 +1,14 @@
 #include "display/ObjectList.h"
 
 #include "display/ChangeActions.h"
+#include "display/UndoMasks.h"
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
@@ -125,11 +127,10 @@ void ObjectListClass::Remove(int position)
     // An entry whose sound or field cannot be stopped stays on the list, silently.
     const bool stopped = IgnoringErrorsOr(false, [&] {
         ObjectPtr e = entries_[position - 1];
-        const ObjectHooks& h = Hooks();
-        if (h.IsCurrentSound && h.StopSound && h.IsCurrentSound(*e))
-            h.StopSound(false);
-        if (h.IsCurrentMidi && h.StopMidi && h.IsCurrentMidi(*e) && !e->PersistentSound)
-            h.StopMidi(false);
+        if (Media().CurrentSound() == e.get())
+            Media().StopSound(false);
+        if (Media().CurrentMidi() == e.get() && !e->PersistentSound)
+            Media().StopMidi(false);
         if (IsVisualObject(position) && e->ActionType == KindFieldText && e->ActionControl)
             e->ActionControl->SetShown(false);
         return true;
@@ -480,8 +481,8 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
     list = Resolve(list);
     LoggedStep(QStringLiteral("Remove_List_From_Collection"), [&] {
         const EngineState& en = EngineNow();
-        if ((list == INTERACTION_LIST || list == MENUINTERACTION_LIST) && Hooks().RemoveCurrentDragObject)
-            Hooks().RemoveCurrentDragObject();
+        if (list == INTERACTION_LIST || list == MENUINTERACTION_LIST)
+            WindowEvents().ForgetDrag();
         Remove_Hotspots(keepPersistent, list);
         const int first = SegmentFirst(list);
         const int last = SegmentLast(list);
@@ -495,8 +496,8 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
             }
         }
         DisplayState().MaskArray = QVector<int16_t>(std::max(0, last) + 1, 0);
-        if (en.Navigating && Hooks().SetMaskArray)
-            Hooks().SetMaskArray(first, last, true);
+        if (en.Navigating)
+            SetMaskArray(first, last, true);
 
         QVector<ObjectPtr> toBackground, toForeground;
         const bool canMove = list != BACKGROUND_LIST && list != FOREGROUND_LIST && keepPersistent;
@@ -562,28 +563,16 @@ void RemoveObjectsAddedToBackground(bool flag)
         const int last = SegmentLast(BACKGROUND_LIST);
         DisplayState().MaskArray = QVector<int16_t>(last + 1, 0);
         DisplayState().HeavyDutyMaskArray = QVector<int16_t>(last + 1, 0);
-        const ObjectHooks& h = Hooks();
-        if (h.SetMaskArray)
-            h.SetMaskArray(first, last, true);
+        SetMaskArray(first, last, true);
         if (flag) {
-            if (h.CheckMaskArray)
-                h.CheckMaskArray(first, last);
-            if (h.SetHeavyDutyMaskArray)
-                h.SetHeavyDutyMaskArray(first, last);
+            CheckMaskArray(first, last);
+            SetHeavyDutyMaskArray(first, last);
         }
-        const int16_t entity = Clamp16(en.CurrentEntityPos);
         for (int r = last; r >= first; --r) {
             ObjectPtr e = ObjectList().item(r);
             if (e->ActionType < 0)
                 continue;
-            RemovalDecision d;
-            if (h.RemovalTest) {
-                d = h.RemovalTest(r, flag);
-            } else {
-                // Without the undo masks: what the current entity and those after it put there.
-                d.goes = e->AddedAtEntity >= entity;
-                d.addedAtCurrentEntity = e->AddedAtEntity == entity;
-            }
+            const RemovalDecision d = RemovalTest(r, flag);
             if (d.goes && d.addedAtCurrentEntity && e->ChangeAction && e->ActionType != KindVisible
                 && SegmentIndex(e->AddedAtList) == SegmentIndex(en.CurrentList)) {
                 ObjectPtr original = ObjectList().itemById(e->OriginalID);
@@ -602,12 +591,12 @@ void RemoveObjectsAddedToBackground(bool flag)
                 RemoveObject(r, BACKGROUND_LIST, hide, unlink);
             }
         }
-        if (!en.DeferRemovals && SegmentCount(BACKGROUND_LIST) > 0 && h.RemoveNonExistantChanges) {
+        if (!en.DeferRemovals && SegmentCount(BACKGROUND_LIST) > 0) {
             const int f = SegmentFirst(BACKGROUND_LIST);
             for (int r = SegmentLast(BACKGROUND_LIST); r >= f; --r) {
                 ObjectPtr e = ObjectList().item(r);
                 if (MaskAt(DisplayState().MaskArray, r) == 0 && !e->ChangedProperties.isEmpty())
-                    e->ChangedProperties = h.RemoveNonExistantChanges(e->ChangedProperties, r);
+                    e->ChangedProperties = RemoveNonExistantChanges(e->ChangedProperties, r);
             }
         }
     });

@@ -2,11 +2,45 @@
 
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
+#include "engine/EngineState.h"
 #include "objects/LessonObject.h"
+
+#include <algorithm>
 
 namespace sx {
 
 void MaskAllButLastChange(int, int) { LogNotBuilt(QStringLiteral("The undo masks")); }
+
+void SetMaskArray(int first, int last, bool)
+{
+    // The marks matter when the learner goes back or a rewind hides what came after a
+    // divider, and only change actions are ever marked: without one in the range there is
+    // nothing to mark.
+    const EngineState& en = Engine();
+    if (!en.Navigating && !en.Rewinding)
+        return;
+    for (int p = std::max(first, 1); p <= last && p <= ObjectList().Count(); ++p) {
+        if (ObjectList().item(p)->ChangeAction) {
+            LogNotBuilt(QStringLiteral("The undo masks"));
+            return;
+        }
+    }
+}
+
+void CheckMaskArray(int, int) {}
+void SetHeavyDutyMaskArray(int, int) {}
+
+RemovalDecision RemovalTest(int position, bool)
+{
+    const ObjectPtr e = ObjectList().item(position);
+    const auto entity = static_cast<int16_t>(std::clamp<long>(Engine().CurrentEntityPos, -32768, 32767));
+    RemovalDecision d;
+    d.goes = e->AddedAtEntity >= entity;
+    d.addedAtCurrentEntity = e->AddedAtEntity == entity;
+    return d;
+}
+
+QString RemoveNonExistantChanges(const QString& log, int) { return log; }
 
 void RemoveObjectsAddedToForeground(bool)
 {

@@ -20,7 +20,6 @@
 #include "objects/HotSpotClass.h"
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
-#include "objects/ObjectHooks.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -527,8 +526,6 @@ void CountAttempt()
 
 void InstallAnswer()
 {
-    Hooks().UpdateAnswerKind = [](LessonObject& o) { UpdateAnswerKind(o); };
-
     // What conditions and CHECKBOXES read of the answer objects.
     VarsHooks& v = MutableVariableHooks();
     v.objectLookup = [](int32_t id) -> std::optional<ObjectState> {

@@ -8,6 +8,7 @@
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
+#include "display/UndoMasks.h"
 #include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
@@ -22,7 +23,6 @@
 #include "objects/DividerClass.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
-#include "objects/ObjectHooks.h"
 #include "objects/PauseClass.h"
 #include "objects/PendingFeatures.h"
 #include "objects/controls/ControlRegistry.h"
@@ -510,9 +510,9 @@ int FindPreviousDividerPos()
 void HideActionsToDivider(int dividerPos, int endPos)
 {
     LoggedStep(QStringLiteral("HideActionsToDivider"), [&] {
+        EngineState& en = Engine();
         DisplayState().MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
-        if (Hooks().SetMaskArray)
-            Hooks().SetMaskArray(dividerPos + 1, endPos, false);
+        SetMaskArray(dividerPos + 1, endPos, false);
         for (int p = endPos; p >= dividerPos + 1; --p) {
             if (p > ObjectList().Count())
                 continue;

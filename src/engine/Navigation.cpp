@@ -14,7 +14,6 @@
 #include "objects/ImageButtonClass.h"
 #include "objects/LessonObject.h"
 #include "objects/MainButtonClass.h"
-#include "objects/ObjectHooks.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"

@@ -6,10 +6,11 @@
 #include "diag/Logs.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
+#include "engine/Interactions.h"
 #include "objects/DividerClass.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectFactory.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
 #include "objects/VisibleClass.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
@@ -97,8 +98,8 @@ void ParseIntoList(const QString& listText, bool /*unused*/)
             if (en.CurrentList == RESPONSEACTION_LIST)
                 obj->LeaveFeedback = en.ResponseLeaveFeedback;
             obj->Read_String(record.body);
-            if (en.CurrentList == INTERACTION_LIST && Hooks().UpdateAnswerKind)
-                Hooks().UpdateAnswerKind(*obj);
+            if (en.CurrentList == INTERACTION_LIST)
+                UpdateAnswerKind(*obj);
             const int before = ObjectList().Count();
             Add_To_ObjectCollection(obj, insertPos);
             if (ObjectList().Count() == before)
@@ -135,8 +136,7 @@ void ParseAs(int16_t list, int table, const QString& field)
 void Load_Object_List(bool alsoForeground)
 {
     EngineState& en = Engine();
-    if (Hooks().PauseDownload)
-        Hooks().PauseDownload();
+    Downloads().Pause();
     LoggedStep(QStringLiteral("Load_Object_List"), [&] {
         const int16_t list = en.CurrentList;
         switch (list) {
@@ -171,8 +171,7 @@ void Load_Object_List(bool alsoForeground)
         if (alsoForeground)
             ParseAs(FOREGROUND_LIST, TableLesson, QStringLiteral("Introduction"));
     });
-    if (Hooks().ResumeDownload)
-        Hooks().ResumeDownload();
+    Downloads().Resume();
 }
 
 } // namespace sx

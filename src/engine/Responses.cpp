@@ -13,7 +13,7 @@
 #include "engine/ObjectListLoading.h"
 #include "engine/RunLoop.h"
 #include "engine/Scoring.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
@@ -214,11 +214,9 @@ void Response_Handler(bool moveOn)
             en.CurrentList = RESPONSEACTION_LIST;
             Services::events().processEvents();
             Remove_List_From_Collection(false, RESPONSEACTION_LIST);
-            if (Hooks().PauseDownload)
-                Hooks().PauseDownload();
+            Downloads().Pause();
             ParseIntoList(listText);
-            if (Hooks().ResumeDownload)
-                Hooks().ResumeDownload();
+            Downloads().Resume();
             en.CurrentPos = SegmentFirst(RESPONSEACTION_LIST);
             en.ListEnd = static_cast<int16_t>(en.CurrentPos + SegmentCount(RESPONSEACTION_LIST) - 1);
             en.PendingFrom = -1;

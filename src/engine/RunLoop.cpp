@@ -25,7 +25,6 @@
 #include "objects/ButtonEvents.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
-#include "objects/ObjectHooks.h"
 #include "objects/PendingFeatures.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
@@ -1147,8 +1146,6 @@ void InitialiseEngine()
     TimeoutTimer().OnTimer = [] { TimeoutTimer_Timer(); };
     OptionTimer().OnTimer = [] { OptionTimerTick(); };
     LessonTimer().OnTimer = [] { LessonTimerTick(); };
-    Hooks().StopSound = [](bool force) { Stop_Sound(force); };
-    Hooks().StopMidi = [](bool force) { Stop_Midi(force); };
     ConnectDisplayHooks();
 }
 

@@ -1,10 +1,8 @@
 #include "display/Units.h"
 #include "input/Input.h"
-#include "objects/ButtonEvents.h"
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
-#include "objects/ObjectHooks.h"
 #include "objects/controls/ControlRegistry.h"
 #include "shell/ShellHooks.h"
 
@@ -112,45 +110,8 @@ InputHooks& InputSeams()
 
 void InstallInput()
 {
-    Hooks().RemoveCurrentDragObject = [] { RemoveCurrentDragObject(); };
-
-    // The entry fields hand their keys to the window's key handling and ask it for the
-    // exit, the video cut and the tip.
-    Hooks().FieldKeyToForm = [](int keyCode, int shift) {
-        int16_t code = int16_t(keyCode);
-        Form_KeyDown(code, int16_t(shift));
-        return code == 0;
-    };
-    Hooks().ExitKey = [] { ExitByKey(); };
     // A window closed by the learner ends the lesson as the exit key does.
     Shell().exitByKey = [] { ExitByKey(); };
-    Hooks().CancelVideoByInput = [](int input) { return CancelVideoByInput(input); };
-    const auto hideTip = [] {
-        if (InputSeams().HideTip)
-            InputSeams().HideTip();
-    };
-    Hooks().HideTip = hideTip;
-
-    // The buttons' controls hand on their keys (Qt keys), mouse-over and clicks that
-    // may cut a pause, sound, video or media object short.
-    ButtonSeamSet& b = ButtonSeams();
-    b.KeyDown = [](int qtKey, int shift) {
-        Qt::KeyboardModifiers mods;
-        if (shift & ShiftBit)
-            mods |= Qt::ShiftModifier;
-        if (shift & CtrlBit)
-            mods |= Qt::ControlModifier;
-        if (shift & AltBit)
-            mods |= Qt::AltModifier;
-        int16_t code = int16_t(KeyCodeOfQtKey(qtKey, mods));
-        if (code != 0)
-            Form_KeyDown(code, int16_t(shift));
-    };
-    b.MouseOver = [](const QString& tag) { MouseOverObject(tag); };
-    b.HideTip = hideTip;
-    b.ClickInterrupts = [](LessonObject& current, int buttonType, const QString& value) {
-        return Interrupting_Pause(current, 1, buttonType, value);
-    };
     if (QCoreApplication::instance())
         InstallFilter();
     else

@@ -80,84 +80,82 @@ void BackgroundClass::Activate(bool pNoEffect)
             UnfreezeScreen();
         }
     };
-    try {
-        if (DisplayImage) {
-            c.SetProp(QStringLiteral("FXEnabled"), !pNoEffect);
-            if (!pNoEffect && (c.Prop(QStringLiteral("MEffect")).toInt() != 0 || c.Prop(QStringLiteral("DEffect1")).toInt() != 0)
-                && PartFrozen())
-                UnfreezePart();
-            c.SetProp(QStringLiteral("ShowPicture"), true);
-            c.SetProp(QStringLiteral("ShowBevel"), false);
-            c.SetProp(QStringLiteral("ShowTiled"), false);
-            c.SetProp(QStringLiteral("Transparent"), 0);
-            if (PartFrozen())
-                c.SetAutoRedraw(true);
-            Set_File(SetFileName, &c, PictureName, QStringLiteral("BackgroundClass: Activate"));
-            DisplayState().FileLoading = true;
-            Visible(true);
+    // However the loading ends, the file is no longer loading.
+    struct LoadingEnds {
+        ~LoadingEnds() { DisplayState().FileLoading = false; }
+    } loadingEnds;
+    if (DisplayImage) {
+        c.SetProp(QStringLiteral("FXEnabled"), !pNoEffect);
+        if (!pNoEffect && (c.Prop(QStringLiteral("MEffect")).toInt() != 0 || c.Prop(QStringLiteral("DEffect1")).toInt() != 0)
+            && PartFrozen())
+            UnfreezePart();
+        c.SetProp(QStringLiteral("ShowPicture"), true);
+        c.SetProp(QStringLiteral("ShowBevel"), false);
+        c.SetProp(QStringLiteral("ShowTiled"), false);
+        c.SetProp(QStringLiteral("Transparent"), 0);
+        if (PartFrozen())
             c.SetAutoRedraw(true);
-            c.Refresh();
-            c.SetAutoRedraw(true);
-            if (PartFrozen())
-                UnfreezePart();
-            releaseScreenFreeze();
-            if (engine.Rewinding)
-                c.SetProp(QStringLiteral("FXEnabled"), false);
-        } else {
-            if (PartFrozen())
-                UnfreezePart();
-            // The fill template renders the colour or gradient of the whole window.
-            HostedControl* fill = Controls().Template(QStringLiteral("FXLabel"));
-            fill->SetShown(false);
-            fill->SetProp(QStringLiteral("Picture"), QImage());
-            fill->SetProp(QStringLiteral("CaptureMode"), 2);
-            Services::events().processEvents();
-            fill->SetProp(QStringLiteral("BorderWidth"), 0);
-            fill->SetProp(QStringLiteral("BInnerStyle"), 0);
-            fill->SetProp(QStringLiteral("BOuterStyle"), 0);
-            fill->SetProp(QStringLiteral("BackColor"), c.Prop(QStringLiteral("TBackColor")));
-            const int tstyle = c.Prop(QStringLiteral("TStyle")).toInt();
-            if (tstyle == 0)
-                fill->SetProp(QStringLiteral("BackStyle"), 1);
-            else if (tstyle == 8)
-                fill->SetProp(QStringLiteral("BackStyle"), 3);
-            fill->SetProp(QStringLiteral("GSteps"), c.Prop(QStringLiteral("TGSteps")));
-            fill->SetProp(QStringLiteral("GColor1"), c.Prop(QStringLiteral("TGColor1")));
-            fill->SetProp(QStringLiteral("GColor2"), c.Prop(QStringLiteral("TGColor2")));
-            fill->SetProp(QStringLiteral("GStyle"), c.Prop(QStringLiteral("TGStyle")));
-            QWidget* window = c.parentWidget();
-            const QSize windowSize = window ? window->size() : c.size();
-            fill->Move(0, 0, float(PixelsToTwips(windowSize.width())), float(PixelsToTwips(windowSize.height())));
-            fill->SetProp(QStringLiteral("AutoRedrawFill"), false);
-            fill->SetProp(QStringLiteral("CaptureMode"), 3);
-            fill->SetProp(QStringLiteral("CaptureMode"), 4);
-            const QImage rendered = RenderFill(*fill, windowSize);
+        Set_File(SetFileName, &c, PictureName, QStringLiteral("BackgroundClass: Activate"));
+        DisplayState().FileLoading = true;
+        Visible(true);
+        c.SetAutoRedraw(true);
+        c.Refresh();
+        c.SetAutoRedraw(true);
+        if (PartFrozen())
+            UnfreezePart();
+        releaseScreenFreeze();
+        if (engine.Rewinding)
+            c.SetProp(QStringLiteral("FXEnabled"), false);
+    } else {
+        if (PartFrozen())
+            UnfreezePart();
+        // The fill template renders the colour or gradient of the whole window.
+        HostedControl* fill = Controls().Template(QStringLiteral("FXLabel"));
+        fill->SetShown(false);
+        fill->SetProp(QStringLiteral("Picture"), QImage());
+        fill->SetProp(QStringLiteral("CaptureMode"), 2);
+        Services::events().processEvents();
+        fill->SetProp(QStringLiteral("BorderWidth"), 0);
+        fill->SetProp(QStringLiteral("BInnerStyle"), 0);
+        fill->SetProp(QStringLiteral("BOuterStyle"), 0);
+        fill->SetProp(QStringLiteral("BackColor"), c.Prop(QStringLiteral("TBackColor")));
+        const int tstyle = c.Prop(QStringLiteral("TStyle")).toInt();
+        if (tstyle == 0)
+            fill->SetProp(QStringLiteral("BackStyle"), 1);
+        else if (tstyle == 8)
+            fill->SetProp(QStringLiteral("BackStyle"), 3);
+        fill->SetProp(QStringLiteral("GSteps"), c.Prop(QStringLiteral("TGSteps")));
+        fill->SetProp(QStringLiteral("GColor1"), c.Prop(QStringLiteral("TGColor1")));
+        fill->SetProp(QStringLiteral("GColor2"), c.Prop(QStringLiteral("TGColor2")));
+        fill->SetProp(QStringLiteral("GStyle"), c.Prop(QStringLiteral("TGStyle")));
+        QWidget* window = c.parentWidget();
+        const QSize windowSize = window ? window->size() : c.size();
+        fill->Move(0, 0, float(PixelsToTwips(windowSize.width())), float(PixelsToTwips(windowSize.height())));
+        fill->SetProp(QStringLiteral("AutoRedrawFill"), false);
+        fill->SetProp(QStringLiteral("CaptureMode"), 3);
+        fill->SetProp(QStringLiteral("CaptureMode"), 4);
+        const QImage rendered = RenderFill(*fill, windowSize);
 
-            c.SetProp(QStringLiteral("ShowPicture"), false);
-            c.SetProp(QStringLiteral("ShowBevel"), false);
-            c.SetProp(QStringLiteral("Transparent"), 0);
-            Services::events().processEvents();
-            if (auto* image = qobject_cast<ImageControl*>(&c)) {
-                // The fill covers the control as the window's fill covers the window.
-                image->SetPicture(rendered.copy(c.geometry()));
-            }
-            Services::events().processEvents();
-            c.SetProp(QStringLiteral("FXEnabled"), !pNoEffect);
-            c.SetProp(QStringLiteral("ShowPicture"), true);
-            c.SetAutoRedraw(true);
-            Visible(true);
-            Services::events().processEvents();
-            if (!(RemoveActions != 0 && DisplayState().ScreenFrozen && !DisplayState().RedisplayingComposed))
-                c.Refresh();
-            fill->SetShown(false);
-            Services::events().processEvents();
-            releaseScreenFreeze();
+        c.SetProp(QStringLiteral("ShowPicture"), false);
+        c.SetProp(QStringLiteral("ShowBevel"), false);
+        c.SetProp(QStringLiteral("Transparent"), 0);
+        Services::events().processEvents();
+        if (auto* image = qobject_cast<ImageControl*>(&c)) {
+            // The fill covers the control as the window's fill covers the window.
+            image->SetPicture(rendered.copy(c.geometry()));
         }
-    } catch (...) {
-        DisplayState().FileLoading = false;
-        throw;
+        Services::events().processEvents();
+        c.SetProp(QStringLiteral("FXEnabled"), !pNoEffect);
+        c.SetProp(QStringLiteral("ShowPicture"), true);
+        c.SetAutoRedraw(true);
+        Visible(true);
+        Services::events().processEvents();
+        if (!(RemoveActions != 0 && DisplayState().ScreenFrozen && !DisplayState().RedisplayingComposed))
+            c.Refresh();
+        fill->SetShown(false);
+        Services::events().processEvents();
+        releaseScreenFreeze();
     }
-    DisplayState().FileLoading = false;
 }
 
 bool BackgroundClass::Visible() const { return Control().IsShown(); }

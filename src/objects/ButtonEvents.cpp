@@ -1,18 +1,19 @@
 #include "objects/ButtonEvents.h"
 
 #include "data/ObjectRecords.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
-#include "engine/Interactions.h"
 #include "engine/ListHandler.h"
 #include "engine/RunLoop.h"
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
-#include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -29,31 +30,9 @@
 
 namespace sx {
 
-// ---------------------------------------------------------------- seams
-
-ButtonSeamSet& ButtonSeams()
-{
-    static ButtonSeamSet seams;
-    return seams;
-}
-
-void ResetButtonSeams() { ButtonSeams() = ButtonSeamSet{}; }
-
 namespace {
 
-void RaiseInteraction(const QString& key, int16_t kind)
-{
-    if (ButtonSeams().Interaction)
-        ButtonSeams().Interaction(key, kind);
-    else
-        Handle_User_Interaction(key, kind);
-}
-
-void HideTip()
-{
-    if (ButtonSeams().HideTip)
-        ButtonSeams().HideTip();
-}
+void RaiseInteraction(const QString& key, int16_t kind) { WindowEvents().Interaction(key, kind); }
 
 void Yield() { Services::events().processEvents(); }
 
@@ -116,25 +95,9 @@ void AdvanceListHandler()
     KickEventTimer();
 }
 
-bool DefaultClickInterrupts(LessonObject& current)
-{
-    if (current.ActionType != KindPause)
-        return false;
-    auto* pause = dynamic_cast<PauseClass*>(&current);
-    return pause && (pause->PauseType == 1 || pause->PauseType == 3);
-}
-
-bool ClickInterrupts(LessonObject& current, int buttonType, const QString& value)
-{
-    if (ButtonSeams().ClickInterrupts)
-        return ButtonSeams().ClickInterrupts(current, buttonType, value);
-    return DefaultClickInterrupts(current);
-}
-
 bool VideoRefusesClick(LessonObject& current)
 {
-    return current.ActionType == KindVideo && ButtonSeams().VideoRefusesClick
-           && ButtonSeams().VideoRefusesClick(current);
+    return current.ActionType == KindVideo && Media().VideoRefusesClick(current);
 }
 
 // Steps 6 to 9 of a press, shared by main and image buttons. `advance`: the button moves
@@ -165,7 +128,7 @@ PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& val
     }
 
     // 8. A pause, sound, video or media object that the click cuts short.
-    if (current && ClickInterrupts(*current, buttonType, value)) {
+    if (current && WindowEvents().ClickInterrupts(*current, buttonType, value)) {
         SetEngineBusy(true);
         if (advance)
             AdvanceListHandler();
@@ -184,14 +147,12 @@ PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& val
             return PressEnd::Done;
         }
         if (kind == KindSound) {
-            if (ButtonSeams().ClickOnSound)
-                ButtonSeams().ClickOnSound(*current);
+            Media().ClickOnSound(*current);
             ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
         if (!imageButton && kind == KindMedia && current->WaitUntilComplete) {
-            if (ButtonSeams().ClickOnMedia)
-                ButtonSeams().ClickOnMedia(*current);
+            Media().ClickOnMedia(*current);
             ButtonPresses().ClickInProgress = false;
             return PressEnd::Done;
         }
@@ -234,7 +195,8 @@ QString ReadButtonKey(const QString& body, const QString& key)
 
 void PressButton(const QString& id)
 {
-    try {
+    LoggedStep(QStringLiteral("PressButton"), [&] {
+        EngineState& en = Engine();
         if (ButtonPresses().PressedButtonID == id)
             return;
         if (MainButtonClass* other = HighlightedButton(); other && other->ActionControl)
@@ -247,9 +209,7 @@ void PressButton(const QString& id)
         c.SetProp(QStringLiteral("Speed"), int(b->ButtonFeedbackFrameDelay));
         c.SetProp(QStringLiteral("SpecialOp"), 2);
         ButtonPresses().PressedButtonID = id;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("PressButton"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- key clicks
@@ -260,11 +220,9 @@ void ButtonClick(LessonObject& button)
     if (!c)
         return;
     if (button.ActionType == KindMainButton) {
-        try {
+        LoggedStep(QStringLiteral("MainButton_MouseUp"), [&] {
             c->SetProp(QStringLiteral("SpecialOp"), 1);
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("MainButton_MouseUp"), e);
-        }
+        });
         MainButton_MouseUp(*c, 1, 0, 0, 0);
     } else if (button.ActionType == KindImageButton) {
         FXImage_Click(*c);
@@ -275,12 +233,9 @@ void ButtonClick(LessonObject& button)
 
 void MainButton_KeyDown(HostedControl&, int key, int shift)
 {
-    try {
-        if (ButtonSeams().KeyDown)
-            ButtonSeams().KeyDown(key, shift);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MainButton_KeyDown"), e);
-    }
+    LoggedStep(QStringLiteral("MainButton_KeyDown"), [&] {
+        WindowEvents().ButtonKey(key, shift);
+    });
 }
 
 void MainButton_MouseMove(HostedControl& control, int, int, double, double)
@@ -289,23 +244,17 @@ void MainButton_MouseMove(HostedControl& control, int, int, double, double)
     if (busy)
         return;
     busy = true;
-    try {
-        if (ButtonSeams().MouseOver)
-            ButtonSeams().MouseOver(control.Tag());
-        if (ButtonSeams().MouseOverFeedback)
-            if (ObjectPtr o = ObjectOf(control))
-                ButtonSeams().MouseOverFeedback(*o);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MainButton_MouseMove"), e);
-    }
+    LoggedStep(QStringLiteral("MainButton_MouseMove"), [&] {
+        WindowEvents().MouseOver(control.Tag());
+    });
     busy = false;
 }
 
 void MainButton_MouseDown(HostedControl& control, int button, int shift, double x, double y)
 {
-    try {
+    const bool pressed = LoggedOr(QStringLiteral("MainButton_MouseDown"), false, [&] {
         if (DisplayState().FileLoading)
-            return;
+            return false;
         if (MainButtonClass* hb = HighlightedButton(); hb && hb->ActionControl) {
             RestoreMoves(*hb);
             if (!hb->ResetOnClick) {
@@ -328,17 +277,15 @@ void MainButton_MouseDown(HostedControl& control, int button, int shift, double 
         }
         SetSystemValue(VarLEFTMOUSE, VarValue::Boolean(button == 1));
         SetSystemValue(VarRIGHTMOUSE, VarValue::Boolean(button == 2));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MainButton_MouseDown"), e);
-        return;
-    }
-    if (button == 2)
+        return true;
+    });
+    if (pressed && button == 2)
         MainButton_MouseUp(control, button, shift, x, y);
 }
 
 void MainButton_MouseUp(HostedControl& control, int, int, double, double)
 {
-    try {
+    LoggedStep(QStringLiteral("MainButton_MouseUp"), [&] {
         if (DisplayState().FileLoading)
             return;
         const EngineState& en = EngineNow();
@@ -367,7 +314,7 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
         // 2. Only while the engine waits; only for a listed button.
         if (en.EngineBusy && !loopRuns)
             return;
-        HideTip();
+        Tips().Hide();
         if (!b)
             return;
 
@@ -408,16 +355,14 @@ void MainButton_MouseUp(HostedControl& control, int, int, double, double)
         TimeoutTimer().SetEnabled(false);
         RaiseInteraction(QString::number(b->ID), KindMainButton);
         ButtonPresses().ClickInProgress = false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MainButton_MouseUp"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- image buttons
 
 void FXImage_MouseDown(HostedControl& control, int, int, double, double)
 {
-    try {
+    LoggedStep(QStringLiteral("FXImage_MouseDown"), [&] {
         if (EngineNow().EngineBusy)
             return;
         auto* b = dynamic_cast<ImageButtonClass*>(ObjectOf(control).get());
@@ -436,14 +381,12 @@ void FXImage_MouseDown(HostedControl& control, int, int, double, double)
         Yield();
         if (!b->mouseClickSound.isEmpty())
             PlayButtonSound(b->mouseClickSound);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FXImage_MouseDown"), e);
-    }
+    });
 }
 
 void FXImage_MouseUp(HostedControl& control, int, int, double, double)
 {
-    try {
+    LoggedStep(QStringLiteral("FXImage_MouseUp"), [&] {
         if (EngineNow().EngineBusy)
             return;
         auto* b = dynamic_cast<ImageButtonClass*>(ObjectOf(control).get());
@@ -451,18 +394,16 @@ void FXImage_MouseUp(HostedControl& control, int, int, double, double)
             return;
         control.SetAutoRedraw(true);
         b->LoadPicture(b->TemporaryFileName, QStringLiteral("SorvexForm: FXImage_MouseUp CurrentObject.TemporaryFileName"));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FXImage_MouseUp"), e);
-    }
+    });
 }
 
 void FXImage_Click(HostedControl& control)
 {
-    try {
+    LoggedStep(QStringLiteral("FXimage_Click"), [&] {
         const EngineState& en = EngineNow();
         if (en.EngineBusy || DisplayState().FileLoading)
             return;
-        HideTip();
+        Tips().Hide();
         if (ButtonPresses().ClickInProgress)
             return;
         ObjectPtr o = ObjectOf(control);
@@ -483,9 +424,7 @@ void FXImage_Click(HostedControl& control)
             return;
         RaiseInteraction(QString::number(b->ID), KindImageButton);
         ButtonPresses().ClickInProgress = false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FXimage_Click"), e);
-    }
+    });
 }
 
 // ---------------------------------------------------------------- routing
@@ -586,7 +525,7 @@ void ResetButtonPresses() { ButtonPresses() = ButtonPressRecord{}; }
 
 void PlayButtonSound(const QString& fileName)
 {
-    try {
+    LoggedStep(QStringLiteral("PlayButtonSound"), [&] {
         Stop_Sound(true);
         if (fileName.trimmed().isEmpty())
             return;
@@ -616,14 +555,12 @@ void PlayButtonSound(const QString& fileName)
             p.state.wavePlaying = true;
         }
         p.state.path = path;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("PlayButtonSound"), e);
-    }
+    });
 }
 
 void StopButtonSound()
 {
-    try {
+    LoggedStep(QStringLiteral("StopButtonSound"), [&] {
         SoundPlayers& p = Players();
         if (p.state.mp3Playing && p.mp3)
             p.mp3->stop();
@@ -634,11 +571,7 @@ void StopButtonSound()
         }
         p.state.wavePlaying = false;
         p.state.path.clear();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("StopButtonSound"), e);
-    }
+    });
 }
-
-// ---------------------------------------------------------------- installation
 
 } // namespace sx

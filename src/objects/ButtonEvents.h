@@ -7,7 +7,6 @@
 // Every handler catches its own errors and logs them under its event's name.
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 namespace sx {
 
@@ -37,33 +36,6 @@ void FXImage_Click(HostedControl& control);
 // Routes an event of a button's control to the handlers above; the button classes
 // connect their control elements to it when they load them.
 void RouteButtonEvent(HostedControl& control, const ControlEvent& event);
-
-// ---- seams to the parts the buttons call but do not own ----
-struct ButtonSeamSet {
-    // The engine's interaction entry (object key, kind). Empty: Handle_User_Interaction.
-    std::function<void(const QString& objectKey, int16_t kind)> Interaction;
-    // The lesson window's key handling (Qt key code, shift state 1 Shift, 2 Ctrl, 4 Alt).
-    // Empty: the key is dropped.
-    std::function<void(int key, int shift)> KeyDown;
-    // The mouse-over handling of the lesson window, with the element's Tag.
-    std::function<void(const QString& tag)> MouseOver;
-    // Hides a shown tool tip.
-    std::function<void()> HideTip;
-    // The mouse-over feedback of a button (text, sound, delay), offered at each mouse
-    // move over a main button. Empty: none.
-    std::function<void(LessonObject& button)> MouseOverFeedback;
-    // Whether the current object is a video that a click may not interrupt. Empty: never.
-    std::function<bool(LessonObject& current)> VideoRefusesClick;
-    // The click cuts the current pause, sound, video or media object short (button type
-    // and value of the button used). Empty: a pause of type 1 or 3 is cut short.
-    std::function<bool(LessonObject& current, int buttonType, const QString& value)> ClickInterrupts;
-    // A click that interrupts nothing reaches a current sound (notified) or a media
-    // object waiting to finish (stopped, its end-of-play check run). Empty: nothing.
-    std::function<void(LessonObject& current)> ClickOnSound;
-    std::function<void(LessonObject& current)> ClickOnMedia;
-};
-ButtonSeamSet& ButtonSeams();
-void ResetButtonSeams();
 
 // The button sound now playing, as the lesson window remembers it.
 struct ButtonSoundState {

@@ -1,13 +1,14 @@
 #include "objects/CheckBoxClass.h"
 
 #include "data/ObjectRecords.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
-#include "engine/Interactions.h"
 #include "objects/ButtonEvents.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
+#include "objects/Redisplay.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/EntryControls.h"
 #include "platform/Convert.h"
@@ -216,8 +217,8 @@ void ChangeBox(LessonObject& self, QString& caption, LessonObject& change, QStri
     // Redrawn where it stands; a box not on screen yet stays hidden.
     if (wasShown) {
         const int position = ObjectList().PositionOf(self.ID);
-        if (position > 0 && Hooks().DisplayObject)
-            Hooks().DisplayObject(position);
+        if (position > 0)
+            Redisplay().DisplayObject(position);
         if (moved)
             mine.SetShown(true);
     }
@@ -246,7 +247,7 @@ void CheckBoxClass::Restore() {}
 void CheckBox_MouseUp(HostedControl& control)
 {
     const EngineState& en = EngineNow();
-    try {
+    const bool handled = LoggedStep(QStringLiteral("CheckBox_MouseUp"), [&] {
         ObjectPtr o = ObjectList().item(control.Tag());
         auto* box = dynamic_cast<CheckBoxClass*>(o.get());
         auto* bc = qobject_cast<BoxControl*>(&control);
@@ -255,7 +256,7 @@ void CheckBox_MouseUp(HostedControl& control)
             if (box && bc)
                 control.SetProp(QStringLiteral("value"), box->Checked() ? 1 : 0);
         };
-        if (Hooks().CancelVideoByInput && Hooks().CancelVideoByInput(1)) {
+        if (WindowEvents().CancelVideo(1)) {
             ignore();
             return;
         }
@@ -263,8 +264,7 @@ void CheckBox_MouseUp(HostedControl& control)
             ignore();
             return;
         }
-        if (Hooks().HideTip)
-            Hooks().HideTip();
+        Tips().Hide();
         ButtonPresses().ClickInProgress = true;
         if (!box) {
             SetEngineBusy(false);
@@ -274,13 +274,12 @@ void CheckBox_MouseUp(HostedControl& control)
         box->Value = TruthText(bc ? bc->Checked() : control.Prop(QStringLiteral("value")).toInt() != 0);
         if (box->GenerateResponse) {
             const QString value = box->Value;
-            Handle_User_Interaction(QString::number(box->ID), KindCheckBox, &value);
+            WindowEvents().Interaction(QString::number(box->ID), KindCheckBox, &value);
         }
         ButtonPresses().ClickInProgress = false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("CheckBox_MouseUp"), e);
+    });
+    if (!handled)
         ButtonPresses().ClickInProgress = false;
-    }
 }
 
 } // namespace sx

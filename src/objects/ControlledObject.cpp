@@ -1,6 +1,6 @@
 #include "objects/ControlledObject.h"
 
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
@@ -23,22 +23,18 @@ void ControlledObject::oHeight(int32_t pHeight)
         Control().SetHeight(float(pHeight));
         return;
     }
-    try {
-        Control().SetHeight(float(pHeight));
-    } catch (const SxError&) {
-        // this kind ignores a failure of the control
-    }
+    // This kind ignores a failure of the control.
+    IgnoringErrors([&] { Control().SetHeight(float(pHeight)); });
 }
 
 void ControlledObject::oWidth(int32_t pWidth)
 {
-    try {
-        Control().SetWidth(float(pWidth));
-    } catch (const SxError& e) {
-        if (failures_.logWidthFailure)
-            LogError(ClassName() + QStringLiteral(".Property Let oWidth"), e);
-        // otherwise the failure is ignored
+    if (failures_.logWidthFailure) {
+        LoggedStep(ClassName() + QStringLiteral(".Property Let oWidth"), [&] { Control().SetWidth(float(pWidth)); });
+        return;
     }
+    // Any other kind ignores a failure of the control.
+    IgnoringErrors([&] { Control().SetWidth(float(pWidth)); });
 }
 
 } // namespace sx

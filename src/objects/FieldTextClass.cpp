@@ -1,10 +1,12 @@
 #include "objects/FieldTextClass.h"
 
 #include "data/ObjectRecords.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
+#include "diag/Guarded.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectHooks.h"
+#include "objects/Redisplay.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/EntryControls.h"
 #include "platform/Convert.h"
@@ -50,11 +52,7 @@ void FieldTextClass::Read_String(QString& actionstr)
 {
     // Every step is tried on its own: a failure is logged and reading goes on.
     auto step = [this](const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const std::exception& e) {
-            LogError(QStringLiteral("FieldTextClass:Read_String ActionName=") + ActionName, e);
-        }
+        LoggedStep(QStringLiteral("FieldTextClass:Read_String ActionName=") + ActionName, fn);
     };
     const QString& body = actionstr;
     const bool textBoxMode = Settings().TranslationPresent;
@@ -262,10 +260,10 @@ void FieldTextClass::Visible(bool ImVisible)
 {
     if (ChangeAction) {
         // A change action shown off takes its change back; shown on it does nothing.
-        if (!ImVisible && Hooks().HideObject) {
+        if (!ImVisible) {
             const int position = ObjectList().PositionOf(ID);
             if (position > 0)
-                Hooks().HideObject(position);
+                Redisplay().HideObject(position);
         }
         return;
     }
@@ -308,36 +306,31 @@ bool NamesListedObject(const HostedControl& control)
 
 void FieldText_GotFocus(HostedControl& control)
 {
-    try {
+    LoggedStep(QStringLiteral("FieldText_GotFocus"), [&] {
         if (!NamesListedObject(control))
             return;
         // Keys reach the field. No yield here: the window system is in the middle of
         // moving the focus, and a yield could release controls it is still using.
         SetKeyPreview(false, false);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FieldText_GotFocus"), e);
-    }
+    });
 }
 
 void FieldText_LostFocus(HostedControl& control)
 {
-    try {
+    LoggedStep(QStringLiteral("FieldText_LostFocus"), [&] {
         if (!NamesListedObject(control))
             return;
         SetKeyPreview(true, false);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FieldText_LostFocus"), e);
-    }
+    });
 }
 
 bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift)
 {
-    try {
+    return LoggedOr(QStringLiteral("FieldText_KeyDown"), true, [&] {
         if (!NamesListedObject(control) || EngineNow().EngineBusy)
             return false;
         if (keyCode == 121 && Settings().ExitKeyEnabled) {
-            if (Hooks().ExitKey)
-                Hooks().ExitKey();
+            WindowEvents().ExitKey();
             return true;
         }
         if (keyCode == 13) {
@@ -346,13 +339,8 @@ bool FieldText_KeyDown(HostedControl& control, int keyCode, int shift)
                 return false; // a new line in the field
         }
         // Passed on to the lesson window once; the window's own preview does not see it.
-        if (Hooks().FieldKeyToForm)
-            return Hooks().FieldKeyToForm(keyCode, shift);
-        return false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("FieldText_KeyDown"), e);
-        return true;
-    }
+        return WindowEvents().FieldKey(keyCode, shift);
+    });
 }
 
 } // namespace sx

@@ -1,7 +1,7 @@
 #include "objects/LabelClass.h"
 
 #include "data/ObjectRecords.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "display/Display.h"
 #include "display/Effects.h"
 #include "display/ObjectList.h"
@@ -130,21 +130,18 @@ void LabelClass::SubstituteText()
 
 bool FullyOpaque(const HostedControl* source)
 {
-    try {
+    return LoggedOr(QStringLiteral("FullyOpaque"), false, [&] {
         if (!source)
             throw SxError(ErrObjectNotSet);
         const int style = source->Prop(QStringLiteral("BackStyle"), 1).toInt();
         return (style == 1 || style == 3 || style == 5) && source->Prop(QStringLiteral("Shape")).toInt() == 0
             && source->Prop(QStringLiteral("ShadowStyle")).toInt() == 0;
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("FullyOpaque"), e);
-        return false;
-    }
+    });
 }
 
 void LabelClass::SetCompose(HostedControl* source)
 {
-    try {
+    LoggedStep(QStringLiteral("SetCompose"), [&] {
         if (!source)
             throw SxError(ErrObjectNotSet);
         if (FullyOpaque(source)) {
@@ -156,9 +153,7 @@ void LabelClass::SetCompose(HostedControl* source)
             source->SetProp(QStringLiteral("Overlay"), false);
             source->SetProp(QStringLiteral("BackFill"), 0);
         }
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("SetCompose"), e);
-    }
+    });
 }
 
 void LabelClass::Activate(bool)
@@ -285,7 +280,7 @@ bool CaptionDiffers(const LabelClass& a, const LabelClass& b)
 
 bool LabelClass::OneChangeOnly(LessonObject& change)
 {
-    try {
+    return LoggedOr(QStringLiteral("OneChangeOnly"), false, [&] {
         auto* other = dynamic_cast<LabelClass*>(&change);
         if (!other)
             throw SxError(ErrTypeMismatch);
@@ -302,10 +297,7 @@ bool LabelClass::OneChangeOnly(LessonObject& change)
         if (PictureName != change.PictureName)
             ++differences;
         return differences <= 1;
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("OneChangeOnly"), e);
-        return false;
-    }
+    });
 }
 
 void LabelClass::Change(LessonObject& ChangeObject)

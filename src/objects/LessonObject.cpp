@@ -5,7 +5,8 @@
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
+#include "objects/Redisplay.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
@@ -284,13 +285,11 @@ void LessonObject::ChangeCommon(LessonObject& change, bool markerAlways)
 
     // Shown again: redrawn when visible, otherwise its file reloaded without showing.
     if (mine.IsShown()) {
-        if (Hooks().DisplayObject) {
-            const int pos = ObjectList().PositionOf(ID);
-            if (pos > 0)
-                Hooks().DisplayObject(pos);
-        }
-    } else if (Hooks().SetFile) {
-        Hooks().SetFile(*this);
+        const int pos = ObjectList().PositionOf(ID);
+        if (pos > 0)
+            Redisplay().DisplayObject(pos);
+    } else {
+        Redisplay().SetFile(*this);
     }
 }
 
@@ -401,8 +400,8 @@ QString ResolveFileNameField(const QString& field, const QString& lessonFolder, 
 QString ReadFileNameField(const QString& field)
 {
     const QString name = ResolveFileNameField(field, Settings().LessonFolder, Preferences().Bit32);
-    if (!name.isEmpty() && Hooks().AnnounceResource)
-        Hooks().AnnounceResource(name);
+    if (!name.isEmpty())
+        Downloads().Announce(name);
     return name;
 }
 

@@ -1,14 +1,14 @@
 #include "objects/RadioButtonClass.h"
 
 #include "data/ObjectRecords.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
-#include "engine/Interactions.h"
-#include "objects/ButtonEvents.h"
 #include "objects/CheckBoxClass.h"
-#include "objects/ObjectHooks.h"
+#include "objects/ButtonEvents.h"
+#include "objects/PendingFeatures.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/EntryControls.h"
 #include "platform/Convert.h"
@@ -114,15 +114,14 @@ void RadioButtonClass::Restore() {}
 void Radio_MouseUp(HostedControl& control)
 {
     const EngineState& en = EngineNow();
-    try {
+    const bool handled = LoggedStep(QStringLiteral("Radio_MouseUp"), [&] {
         if (!en.ButtonsLive)
             return; // no interaction is waiting
-        if (Hooks().CancelVideoByInput && Hooks().CancelVideoByInput(1))
+        if (WindowEvents().CancelVideo(1))
             return;
         if ((en.EngineBusy && en.CurrentLoop == 0) || DisplayState().FileLoading)
             return;
-        if (Hooks().HideTip)
-            Hooks().HideTip();
+        Tips().Hide();
         ButtonPresses().ClickInProgress = true;
         ObjectPtr o = ObjectList().item(control.Tag());
         auto* radio = dynamic_cast<RadioButtonClass*>(o.get());
@@ -138,12 +137,11 @@ void Radio_MouseUp(HostedControl& control)
         }
         radio->Value = TruthText(control.Prop(QStringLiteral("value")).toBool());
         const QString value = radio->Value;
-        Handle_User_Interaction(QString::number(radio->ID), KindRadioButton, &value);
+        WindowEvents().Interaction(QString::number(radio->ID), KindRadioButton, &value);
         ButtonPresses().ClickInProgress = false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Radio_MouseUp"), e);
+    });
+    if (!handled)
         ButtonPresses().ClickInProgress = false;
-    }
 }
 
 } // namespace sx

@@ -6,6 +6,7 @@
 #include "engine/EngineTimers.h"
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
+#include "input/WindowEvents.h"
 #include "objects/ButtonEvents.h"
 #include "objects/ImageButtonClass.h"
 #include "objects/MainButtonClass.h"
@@ -95,23 +96,33 @@ struct Raised {
     int kind;
 };
 
+// The real lesson window, except that it notes the interactions the buttons raise
+// instead of starting them, and notes the keys and mouse-overs handed to it.
+struct ButtonWindow : sx::LessonWindowInput {
+    QVector<Raised>* raised = nullptr; // the fixture's
+    QVector<int> keys;
+    QStringList overs;
+    void Interaction(const QString& key, int16_t kind, const QString*) override { raised->append({key, kind}); }
+    void ButtonKey(int qtKey, int) override { keys.append(qtKey); }
+    void MouseOver(const QString& tag) override { overs.append(tag); }
+};
+
 class ButtonFixture : public objtest::ObjectFixture {
 protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        sx::ResetButtonSeams();
+        events = &objtest::StandIn<ButtonWindow>(sx::InstallWindowEvents);
+        events->raised = &raised;
         sx::OptionList().Clear();
         sx::ClearLoopTable();
         ASSERT_TRUE(dir.isValid());
         sx::Settings().LessonFolder = dir.path() + u'/';
-        sx::ButtonSeams().Interaction = [this](const QString& key, int16_t kind) { raised.append({key, kind}); };
     }
     void TearDown() override
     {
         sx::StopEngineTimers();
         sx::StopButtonSound();
-        sx::ResetButtonSeams();
         sx::OptionList().Clear();
         sx::ClearLoopTable();
         ObjectFixture::TearDown();
@@ -131,6 +142,7 @@ protected:
     }
     QTemporaryDir dir;
     QVector<Raised> raised;
+    ButtonWindow* events = nullptr; // what the lesson window is handed
 };
 
 } // namespace buttontest

@@ -259,10 +259,8 @@ TEST_F(ButtonPress, KeysClickButtonsAndMoveHandsOn)
     EXPECT_EQ(raised[1].kind, KindImageButton);
 
     // Key presses and mouse moves on a main button go to the lesson window's handling.
-    QVector<int> keys;
-    QStringList overs;
-    ButtonSeams().KeyDown = [&](int key, int) { keys.append(key); };
-    ButtonSeams().MouseOver = [&](const QString& tag) { overs.append(tag); };
+    const QVector<int>& keys = events->keys;
+    const QStringList& overs = events->overs;
     // (The key comes as the control's event: the lesson window may preview keys itself.)
     ControlEvent key;
     key.kind = ControlEvent::KeyDown;

@@ -146,8 +146,6 @@ TEST_F(Loading, ResponseListObjectsTakeTheLeaveFeedbackValue)
 TEST_F(Loading, InteractionListsResetTheAnswerKind)
 {
     Engine().AnswerKind = 15;
-    int updates = 0;
-    Hooks().UpdateAnswerKind = [&](LessonObject& o) { ++updates; Engine().AnswerKind = o.ActionType; };
     Load(ACTION_LIST, Image(1));
     EXPECT_EQ(Engine().AnswerKind, 15);
     Load(INTERACTION_LIST, QString());
@@ -156,6 +154,5 @@ TEST_F(Loading, InteractionListsResetTheAnswerKind)
     Load(INTERACTION_LIST, Kind("[CHECKBOXOBJECT]", 2)
                                .replace(QStringLiteral("PropertyString=\r\n"),
                                         QStringLiteral("PropertyString=300   1500  900   2400  16777215  0         0 0 0 10    0 0 -1\r\n")));
-    EXPECT_EQ(updates, 1);
     EXPECT_EQ(Engine().AnswerKind, KindCheckBox);
 }

@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "objects/HotSpotClass.h"
+#include "objects/PendingFeatures.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -348,9 +349,19 @@ TEST_F(ObjectListOps, RemoveStopsSoundsAndHidesTextFields)
     auto field = Put(INTERACTION_LIST, 2, false, false, KindFieldText);
     auto img = Put(INTERACTION_LIST, 3);
     field->ActionControl->SetShown(true);
-    int stopped = 0;
-    Hooks().IsCurrentSound = [&](const LessonObject& o) { return o.ID == 1; };
-    Hooks().StopSound = [&](bool force) { EXPECT_FALSE(force); ++stopped; };
+    struct SoundPlaying : MediaPlayback {
+        LessonObject* sound = nullptr;
+        int stopped = 0;
+        LessonObject* CurrentSound() override { return sound; }
+        void StopSound(bool force) override
+        {
+            EXPECT_FALSE(force);
+            ++stopped;
+        }
+    };
+    auto& media = objtest::StandIn<SoundPlaying>(InstallMedia);
+    media.sound = snd.get();
+    const int& stopped = media.stopped;
     HostedControl* fc = field->ActionControl.data();
     ObjectList().Remove(2);
     EXPECT_FALSE(fc->IsShown());

@@ -5,6 +5,7 @@
 
 #include "display/Display.h"
 #include "display/Effects.h"
+#include "display/Redisplay.h"
 #include "objects/ImageClass.h"
 #include "objects/LabelClass.h"
 #include "objects/SpecialClass.h"
@@ -67,6 +68,7 @@ protected:
         ObjectFixture::SetUp();
         ResetDisplayHooks();
         InstallDisplay();
+        InstallRedisplay(std::make_unique<ScreenRedisplay>());
         DisplayState() = DisplayStateRecord{};
         ASSERT_TRUE(folder.isValid());
         Settings().LessonFolder = folder.path() + u'/';

@@ -13,7 +13,6 @@
 #include "engine/Options.h"
 #include "engine/RunLoop.h"
 #include "shell/Wiring.h"
-#include "objects/ObjectHooks.h"
 #include "shell/Forms.h"
 #include "shell/Startup.h"
 

@@ -5,7 +5,7 @@
 #include "display/Display.h"
 #include "engine/EngineState.h"
 #include "objects/ButtonEvents.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
 
 #include <QTest>
 
@@ -102,24 +102,35 @@ TEST_F(BoxClicks, ABoxClickedWhileTheEngineIsBusyIsIgnoredAndShowsItsValueStill)
     EXPECT_TRUE(Box(boxes[1])->Checked());
 }
 
-TEST_F(BoxClicks, AClickCancellingAVideoDoesNothingMoreAndTheTipIsHidden)
-{
-    auto boxes = Three<CheckBoxClass>(false);
-    int tips = 0;
+namespace {
+// A window on which a video plays until the first click cuts it.
+struct PlayingVideo : LessonWindowInput {
     bool videoPlays = true;
-    Hooks().HideTip = [&] { ++tips; };
-    Hooks().CancelVideoByInput = [&](int input) {
+    bool CancelVideo(int input) override
+    {
         EXPECT_EQ(input, 1);
         const bool was = videoPlays;
         videoPlays = false;
         return was;
-    };
+    }
+};
+struct TipCounter : MouseOverTips {
+    int hidden = 0;
+    void Hide() override { ++hidden; }
+};
+} // namespace
+
+TEST_F(BoxClicks, AClickCancellingAVideoDoesNothingMoreAndTheTipIsHidden)
+{
+    auto boxes = Three<CheckBoxClass>(false);
+    objtest::StandIn<PlayingVideo>(InstallWindowEvents);
+    auto& tips = objtest::StandIn<TipCounter>(InstallTips);
     ClickOn(Box(boxes[0]));
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("0"));
-    EXPECT_EQ(tips, 0);
+    EXPECT_EQ(tips.hidden, 0);
     ClickOn(Box(boxes[0]));
     EXPECT_EQ(boxes[0]->Value, QStringLiteral("-1"));
-    EXPECT_EQ(tips, 1);
+    EXPECT_EQ(tips.hidden, 1);
 }
 
 TEST_F(BoxClicks, AnElementNamingNoListedObjectClearsTheBusyAndClickMarks)
@@ -220,13 +231,22 @@ TEST_F(BoxClicks, RadioButtonRaisesItsAnswerOnlyWhileAnInteractionWaits)
     EXPECT_FALSE(ButtonPresses().ClickInProgress);
 }
 
+namespace {
+// The real display, noting which positions it was asked to redraw.
+struct RedrawLog : ScreenRedisplay {
+    QVector<int> redrawn;
+    void DisplayObject(int position) override
+    {
+        redrawn.append(position);
+        ScreenRedisplay::DisplayObject(position);
+    }
+};
+} // namespace
+
 TEST_F(BoxClicks, ChangeActionMovesABoxAndLogsItsOldPlaceAndLook)
 {
-    QVector<int> redrawn;
-    Hooks().DisplayObject = [&](int position) {
-        redrawn.append(position);
-        ObjectList().item(position)->Activate();
-    };
+    auto& display = objtest::StandIn<RedrawLog>(InstallRedisplay);
+    const QVector<int>& redrawn = display.redrawn;
     BoxCols b;
     b.left = 1000;
     b.top = 2000;

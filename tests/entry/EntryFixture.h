@@ -3,8 +3,11 @@
 // builders of field-text, check-box and radio-button records.
 #include "objects/ObjectFixture.h"
 
+#include "display/Redisplay.h"
+#include "input/WindowEvents.h"
 #include "objects/CheckBoxClass.h"
 #include "objects/FieldTextClass.h"
+#include "objects/PendingFeatures.h"
 #include "objects/RadioButtonClass.h"
 #include "objects/controls/EntryControls.h"
 #include "shell/Forms.h"
@@ -109,8 +112,11 @@ protected:
     {
         sx::ResetEngine();
         sx::ResetSettings();
-        sx::ResetHooks();
         sx::ResetObjectList();
+        // The fields and boxes reach the real lesson window and display, as the wiring
+        // connects them.
+        sx::InstallWindowEvents(std::make_unique<sx::LessonWindowInput>());
+        sx::InstallRedisplay(std::make_unique<sx::ScreenRedisplay>());
         sx::SetTwipsPerPixel(15);
         sx::BuildVariableTable();
         form = std::make_unique<sx::SorvexForm>();
@@ -122,7 +128,9 @@ protected:
     void TearDown() override
     {
         sx::ResetObjectList();
-        sx::ResetHooks();
+        sx::InstallWindowEvents(nullptr);
+        sx::InstallRedisplay(nullptr);
+        sx::InstallTips(nullptr);
         sx::SetControlEventHandler({});
         sx::SetLessonWindow(nullptr);
         sx::Forms().lesson = nullptr;

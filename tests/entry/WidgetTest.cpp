@@ -4,7 +4,6 @@
 #include "EntryFixture.h"
 
 #include "engine/EngineState.h"
-#include "objects/ObjectHooks.h"
 #include "shell/PlayerSettings.h"
 
 #include <QKeyEvent>
@@ -101,13 +100,27 @@ TEST_F(FieldTyping, MaxLengthStopsTheText)
     EXPECT_EQ(f->value(), QStringLiteral("abcd"));
 }
 
+namespace {
+// A lesson window that notes the keys the fields pass on, and acts on them when told to.
+struct KeysPassed : LessonWindowInput {
+    QVector<int> keys;
+    bool acts = false;
+    bool FieldKey(int keyCode, int) override
+    {
+        keys.append(keyCode);
+        return acts;
+    }
+};
+// A lesson window that counts the exit key instead of ending the lesson.
+struct ExitCounter : LessonWindowInput {
+    int exits = 0;
+    void ExitKey() override { ++exits; }
+};
+} // namespace
+
 TEST_F(FieldTyping, MultiLineFieldKeepsEnterSingleLinePassesItOn)
 {
-    QVector<int> passed;
-    Hooks().FieldKeyToForm = [&](int key, int) {
-        passed.append(key);
-        return false;
-    };
+    QVector<int>& passed = objtest::StandIn<KeysPassed>(InstallWindowEvents).keys;
     FieldTextClass* multi = Plain(5, {QStringLiteral("Text=")}, {{133, QStringLiteral("-1")}});
     QPlainTextEdit* edit = MultiOf(multi);
     ASSERT_TRUE(edit);
@@ -128,40 +141,32 @@ TEST_F(FieldTyping, MultiLineFieldKeepsEnterSingleLinePassesItOn)
 
 TEST_F(FieldTyping, KeysTheWindowActsOnAreTakenFromTheFieldButTypingStaysTheFields)
 {
-    int calls = 0;
-    bool windowActs = true;
-    Hooks().FieldKeyToForm = [&](int, int) {
-        ++calls;
-        return windowActs; // as a window that consumes every key it looks at
-    };
+    auto& lesson = objtest::StandIn<KeysPassed>(InstallWindowEvents);
+    lesson.acts = true; // as a window that consumes every key it looks at
     FieldTextClass* f = Plain(7);
     QLineEdit* line = LineOf(f);
     QTest::keyClicks(line, QStringLiteral("abc"));
     QTest::keyClick(line, Qt::Key_Backspace);
     EXPECT_EQ(f->value(), QStringLiteral("ab"));
-    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(lesson.keys.size(), 4);
     QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier); // select-all taken by the window
     EXPECT_FALSE(line->hasSelectedText());
-    windowActs = false;
+    lesson.acts = false;
     QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(line->hasSelectedText());
 
     // While the engine is busy the keys are the field's alone.
-    calls = 0;
+    lesson.keys.clear();
     Engine().EngineBusy = true;
     QTest::keyClicks(line, QStringLiteral("z"));
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(lesson.keys.isEmpty());
     EXPECT_EQ(f->value(), QStringLiteral("z"));
 }
 
 TEST_F(FieldTyping, TextBoxesPassKeysOnAtKeyUpAndTheMultiLineBoxKeepsThem)
 {
     Settings().TranslationPresent = true;
-    QVector<int> passed;
-    Hooks().FieldKeyToForm = [&](int key, int) {
-        passed.append(key);
-        return false;
-    };
+    QVector<int>& passed = objtest::StandIn<KeysPassed>(InstallWindowEvents).keys;
     FieldTextClass* single = Plain(30);
     ASSERT_EQ(single->ActionControl->SetName(), QStringLiteral("TextInput"));
     QLineEdit* line = LineOf(single);
@@ -207,11 +212,7 @@ struct KeyCounter : QObject {
 
 TEST_F(FieldTyping, AKeyIsHandledOnceNeverAlsoByTheWindowBehindTheField)
 {
-    int passed = 0;
-    Hooks().FieldKeyToForm = [&](int, int) {
-        ++passed;
-        return false;
-    };
+    const QVector<int>& passed = objtest::StandIn<KeysPassed>(InstallWindowEvents).keys;
     int raised = 0;
     FieldTextClass* f = Plain(33);
     QObject::connect(f->ActionControl.data(), &HostedControl::ControlEventRaised,
@@ -220,7 +221,7 @@ TEST_F(FieldTyping, AKeyIsHandledOnceNeverAlsoByTheWindowBehindTheField)
     form->installEventFilter(&counter);
     QTest::keyClick(LineOf(f), Qt::Key_Return);  // the line edit leaves Return
     QTest::keyClick(LineOf(f), Qt::Key_Escape);
-    EXPECT_EQ(passed, 2);
+    EXPECT_EQ(passed.size(), 2);
     EXPECT_EQ(counter.presses, 0);
     EXPECT_EQ(raised, 0);
     form->removeEventFilter(&counter);
@@ -228,8 +229,7 @@ TEST_F(FieldTyping, AKeyIsHandledOnceNeverAlsoByTheWindowBehindTheField)
 
 TEST_F(FieldTyping, F10EndsTheLessonOnlyWhenTheExitKeyIsEnabled)
 {
-    int exits = 0;
-    Hooks().ExitKey = [&] { ++exits; };
+    const int& exits = objtest::StandIn<ExitCounter>(InstallWindowEvents).exits;
     FieldTextClass* f = Plain(8);
     QTest::keyClick(LineOf(f), Qt::Key_F10);
     EXPECT_EQ(exits, 0);
@@ -380,6 +380,18 @@ TEST_F(FieldTyping, FieldTextIsSubstitutedUntilTheLearnerTypes)
     EXPECT_EQ(f->OriginalText, QStringLiteral("Dear [FIRSTNAME]"));
 }
 
+namespace {
+// The real display, noting the positions it was asked to hide.
+struct HideLog : ScreenRedisplay {
+    QVector<int> hidden;
+    void HideObject(int position) override
+    {
+        hidden.append(position);
+        ScreenRedisplay::HideObject(position);
+    }
+};
+} // namespace
+
 TEST_F(FieldTyping, VisibleShowsAndHidesAndChangeActionsTakeTheirChangeBack)
 {
     FieldTextClass* f = Plain(16);
@@ -389,8 +401,7 @@ TEST_F(FieldTyping, VisibleShowsAndHidesAndChangeActionsTakeTheirChangeBack)
     f->Visible(true);
     EXPECT_TRUE(f->Visible());
 
-    QVector<int> hidden;
-    Hooks().HideObject = [&](int position) { hidden.append(position); };
+    const QVector<int>& hidden = objtest::StandIn<HideLog>(InstallRedisplay).hidden;
     const QString rec = objtest::Rec(QStringLiteral("[FIELDTEXTOBJECT]"),
                                      CommonKeys(17, QStringLiteral("C"), FieldPs(), true, 16));
     Load(INTERACTION_LIST, rec);

@@ -9,6 +9,7 @@
 #include "input/KeyNames.h"
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
+#include "input/WindowEvents.h"
 #include "objects/ButtonEvents.h"
 #include "objects/DragDropClass.h"
 #include "objects/HotSpotClass.h"
@@ -27,6 +28,7 @@ protected:
         sx::InputSeams() = sx::InputHooks{};
         sx::ResetDragState();
         sx::InstallInput();
+        sx::InstallWindowEvents(std::make_unique<sx::LessonWindowInput>());
         sx::BuildVariableTable();
         auto& h = sx::InputSeams();
         h.ProcessHotSpot = [this](const QString& id, int16_t kind, const QString*) {

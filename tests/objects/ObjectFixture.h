@@ -11,7 +11,9 @@
 #include "engine/ObjectListLoading.h"
 #include "objects/LessonObject.h"
 #include "objects/ObjectFactory.h"
-#include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
+#include "objects/Redisplay.h"
+#include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "shell/PlayerSettings.h"
 
@@ -67,13 +69,25 @@ struct LogRecorder {
     }
 };
 
+// Installs a stand-in of one of the player's interfaces through its installer and
+// answers it (the installer takes ownership).
+template <class T, class Install>
+T& StandIn(Install install)
+{
+    auto made = std::make_unique<T>();
+    T& standIn = *made;
+    install(std::move(made));
+    return standIn;
+}
+
 class ObjectFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sx::ResetEngine();
         sx::ResetSettings();
-        sx::ResetHooks();
+        sx::InstallRedisplay(nullptr);
+        sx::InstallWindowEvents(nullptr);
         sx::ResetObjectList();
         sx::SetTwipsPerPixel(15);
         window = std::make_unique<QWidget>();
@@ -84,6 +98,9 @@ protected:
     void TearDown() override
     {
         sx::ResetObjectList();
+        sx::InstallRedisplay(nullptr);
+        sx::InstallWindowEvents(nullptr);
+        sx::InstallMedia(nullptr);
         sx::SetControlEventHandler({});
         sx::SetLessonWindow(nullptr);
         sx::DisplayState().ScreenFrozen = false;
