@@ -12,7 +12,6 @@
 #include "platform/SxError.h"
 #include "shell/Messages.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
 #include <algorithm>
@@ -263,11 +262,6 @@ void StartLessonTimer()
     t.SetEnabled(false);
     t.SetInterval(kLimitCheckMs);
     t.SetEnabled(true);
-}
-
-void InstallRandomOptions()
-{
-    Shell().startLessonTimer = [] { StartLessonTimer(); };
 }
 
 } // namespace sx

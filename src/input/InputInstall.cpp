@@ -5,8 +5,8 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "objects/ObjectHooks.h"
+#include "objects/PendingFeatures.h"
 #include "objects/controls/ControlRegistry.h"
-#include "shell/ShellHooks.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -104,12 +104,6 @@ void InstallFilter()
 
 } // namespace
 
-InputHooks& InputSeams()
-{
-    static InputHooks h;
-    return h;
-}
-
 void InstallInput()
 {
     Hooks().RemoveCurrentDragObject = [] { RemoveCurrentDragObject(); };
@@ -122,13 +116,8 @@ void InstallInput()
         return code == 0;
     };
     Hooks().ExitKey = [] { ExitByKey(); };
-    // A window closed by the learner ends the lesson as the exit key does.
-    Shell().exitByKey = [] { ExitByKey(); };
     Hooks().CancelVideoByInput = [](int input) { return CancelVideoByInput(input); };
-    const auto hideTip = [] {
-        if (InputSeams().HideTip)
-            InputSeams().HideTip();
-    };
+    const auto hideTip = [] { Tips().Hide(); };
     Hooks().HideTip = hideTip;
 
     // The buttons' controls hand on their keys (Qt keys), mouse-over and clicks that

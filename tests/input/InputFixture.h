@@ -1,6 +1,7 @@
 #pragma once
 // The lesson window's input handlers on a plain offscreen window: hot spots and drag
-// pieces put straight on the object list, the seams recorded.
+// pieces put straight on the object list; the interactions they raise are read from the
+// variables the engine's interaction entry writes.
 #include "../objects/ObjectFixture.h"
 
 #include "engine/EngineState.h"
@@ -23,21 +24,10 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        sx::InputSeams() = sx::InputHooks{};
         sx::ResetDragState();
         sx::InstallInput();
         sx::BuildVariableTable();
-        auto& h = sx::InputSeams();
-        h.ProcessHotSpot = [this](const QString& id, int16_t kind, const QString*) {
-            calls << QStringLiteral("hotspot:%1:%2").arg(id).arg(kind);
-            sx::Engine().ClickInProgress = false;
-        };
-        h.ButtonClick = [this](sx::LessonObject& b) { calls << QStringLiteral("button:%1").arg(b.ID); };
-        h.AnyKeyAnswer = [this](const QString& name) { calls << QStringLiteral("anykey:") + name; };
-        h.AnyClickAnswer = [this] { calls << QStringLiteral("anyclick"); };
-        h.Interaction = [this](const QString& id, int16_t kind) {
-            calls << QStringLiteral("interaction:%1:%2").arg(id).arg(kind);
-        };
+        Unanswered();
         window->show();
         QCoreApplication::processEvents();
     }
@@ -45,7 +35,6 @@ protected:
     {
         sx::StopEngineTimers();
         sx::EventTimer().Tag.clear();
-        sx::InputSeams() = sx::InputHooks{};
         sx::ResetDragState();
         sx::ClearVariableTable();
         ObjectFixture::TearDown();
@@ -56,6 +45,7 @@ protected:
         sx::Engine().CurrentList = static_cast<int16_t>(list);
         auto o = std::make_shared<sx::HotSpotClass>();
         o->ID = id;
+        o->ActionName = QStringLiteral("spot%1").arg(id);
         o->Location = static_cast<int16_t>(list);
         o->oLeft(left);
         o->oTop(top);
@@ -71,6 +61,7 @@ protected:
         sx::Engine().CurrentList = static_cast<int16_t>(list);
         auto o = std::make_shared<sx::DragDropClass>();
         o->ID = id;
+        o->ActionName = QStringLiteral("piece%1").arg(id);
         o->Location = static_cast<int16_t>(list);
         o->Create();
         o->ActionControl->SetTag(QString::number(id));
@@ -89,7 +80,22 @@ protected:
     // Pixels of the window for twips (15 twips a pixel in these tests).
     static QPoint Px(int xTwips, int yTwips) { return QPoint(xTwips / 15, yTwips / 15); }
 
-    QStringList calls;
+    // The interaction raised since the last look, as "name=value" of SELECTEDNAME and
+    // SELECTEDVALUE (empty: none); then the engine waits for the learner again.
+    QString Answered()
+    {
+        const QString name = sx::SystemValue(sx::VarSELECTEDNAME).toText();
+        const QString value = sx::SystemValue(sx::VarSELECTEDVALUE).toText();
+        const QString seen = name == u"-" ? QString() : name + u'=' + value;
+        Unanswered();
+        return seen;
+    }
+    // Marks the variables as unanswered and lets the engine wait for the learner.
+    static void Unanswered()
+    {
+        sx::SetSystemValue(sx::VarSELECTEDNAME, sx::VarValue::Text(QStringLiteral("-")));
+        sx::SetSystemValue(sx::VarSELECTEDVALUE, sx::VarValue::Text(QString()));
+    }
 };
 
 } // namespace inputtest
