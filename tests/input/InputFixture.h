@@ -24,6 +24,10 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
+        // No lesson runs here: an answer finds no response and the run loop steps on to
+        // the end of the lesson, which does nothing once the program has ended; so the
+        // objects stay for the next case.
+        sx::Settings().ProgramEnded = true;
         sx::ResetDragState();
         sx::InstallInput();
         sx::BuildVariableTable();

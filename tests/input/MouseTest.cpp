@@ -104,21 +104,29 @@ TEST_F(MouseTest, PressHitTestPrefersTheTopmostPieceElseTheLowestHotSpot)
 
 TEST_F(MouseTest, HotSpotPressAndClickGoThroughTheirRespondFlags)
 {
-    auto down = Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
-    down->RespondToMouseDown = true;
-    down->RespondToClick = true;
-    auto click = Spot(2, INTERACTION_LIST, 3000, 0, 1500, 1500);
-    click->RespondToClick = true;
-    auto none = Spot(3, INTERACTION_LIST, 6000, 0, 1500, 1500);
-    Engine().CurrentList = INTERACTION_LIST;
+    // Each answer is judged and the run steps on (the objects go): each click on a new page.
+    auto page = [this] {
+        ResetObjectList();
+        auto down = Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
+        down->RespondToMouseDown = true;
+        down->RespondToClick = true;
+        auto click = Spot(2, INTERACTION_LIST, 3000, 0, 1500, 1500);
+        click->RespondToClick = true;
+        Spot(3, INTERACTION_LIST, 6000, 0, 1500, 1500);
+        Engine().CurrentList = INTERACTION_LIST;
+        Engine().CurrentPos = 0;
+    };
+    page();
 
     // Pressing answers at once; the click after it does not answer a second time.
     EXPECT_EQ(ClickAnswer(Qt::RightButton, Px(700, 700)), "spot1=");
     EXPECT_EQ(SystemValue(VarLEFTMOUSE).toText(), "False");
     EXPECT_EQ(SystemValue(VarRIGHTMOUSE).toText(), "True");
     EXPECT_FALSE(Engine().ClickInProgress);
+    page();
     EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(3700, 700)), "spot2=");
     EXPECT_EQ(SystemValue(VarLEFTMOUSE).toText(), "True");
+    page();
     EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(6700, 700)), QString());
     EXPECT_FALSE(Engine().ClickInProgress);
     // While the engine is busy (and no loop runs) nothing is taken.
@@ -285,16 +293,19 @@ TEST_F(MouseTest, ClicksEndPausesOfClickTypesOnly)
 
 TEST_F(MouseTest, AnyClickAnswersTheInteractionButNotInAMenu)
 {
-    Engine().CurrentType = 5; // an element
-    CurrentElement().AnyClick = 1;
-    Engine().ButtonsLive = true;
-    Engine().CurrentList = INTERACTION_LIST;
-    Engine().CurrentPos = 0;
+    // Each answer is judged and the run steps on: each click on a new element.
+    auto element = [](int list, int pos) {
+        Engine().CurrentType = 5;
+        CurrentElement().AnyClick = 1;
+        Engine().CurrentList = static_cast<int16_t>(list);
+        Engine().CurrentPos = static_cast<int16_t>(pos);
+    };
+    element(INTERACTION_LIST, 0);
     EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), "=");
-    Engine().CurrentList = MENUINTERACTION_LIST;
+    element(MENUINTERACTION_LIST, 0);
     EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), QString());
     // Past the end of the list the any-click answers whatever the list.
-    Engine().CurrentPos = 40;
+    element(MENUINTERACTION_LIST, 40);
     EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), "=");
     CurrentElement().AnyClick = 0;
 }
