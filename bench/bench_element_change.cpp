@@ -12,6 +12,7 @@
 #include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Startup.h"
+#include "shell/Wiring.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,7 +108,7 @@ struct Player {
         sx::CreateForms();
         sx::Services::UseVirtualTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
         timers = dynamic_cast<sx::VirtualTimers*>(&sx::Services::timers());
-        sx::InstallEngineShellHooks();
+        sx::WirePlayer();
         sx::Settings().CommandLine = svx;
         sx::Load_Form(QString());
         RunToWait();

@@ -3,10 +3,9 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/RunParameters.h"
-#include "shell/ShellHooks.h"
 #include "engine/EngineState.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    // QCMODE=True opens the flow control window through this hook; a window needs the
-    // widget application the player has, and it is not what is read here.
-    sx::Shell().loadFlowControl = [] {};
+    // QCMODE=True opens the flow-control window: it needs the widget application the
+    // player has (offscreen here; the one window is made once and reused).
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(*argc, *argv);
     return 0;
 }

@@ -11,7 +11,6 @@
 #include "shell/Messages.h"
 #include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
-#include "shell/ShellHooks.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -477,11 +476,10 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
             throw SxError(ErrFileNotFound, why.isEmpty() ? ErrorDescription(ErrFileNotFound) : why);
 
         // 7. The store (its name is matched whatever its case). A failed open has been
-        // reported (message 15); the display and the windows go with it.
+        // reported (message 15); the windows go with it (the display mode is the
+        // caller's, EndIt).
         if (OpenLessonStore(WithSlash(s.LessonFolder) + s.LessonName) == StoreStatusOk)
             return true;
-        if (Shell().restoreDisplayMode)
-            Shell().restoreDisplayMode();
         CloseAllForms();
     } catch (const std::exception& e) {
         LogError(QStringLiteral("OpenLesson"), e);

@@ -68,4 +68,9 @@ void HideObject(int position)
     });
 }
 
+void Apply_Change_Event(LessonObject&, bool&)
+{
+    LogNotBuilt(QStringLiteral("Applying a change action"));
+}
+
 } // namespace sx

@@ -6,6 +6,7 @@
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Effects.h"
+#include "display/LessonRunner.h"
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "display/Units.h"
@@ -14,6 +15,7 @@
 #include "objects/ImageClass.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
+#include "objects/PendingFeatures.h"
 #include "objects/SpecialClass.h"
 #include "objects/VariableActionClass.h"
 #include "objects/controls/ControlRegistry.h"
@@ -28,12 +30,10 @@
 #include "vars/UserVariables.h"
 #include "vars/Variables.h"
 
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -41,7 +41,6 @@
 namespace sx {
 
 namespace {
-DisplayHooks g_hooks;
 DisplayStateRecord g_state;
 
 // Yields once to pending window messages, resting a moment so that a wait does not spin.
@@ -51,7 +50,7 @@ void YieldBriefly()
     QThread::msleep(1);
 }
 
-bool FlowControlVisible() { return g_hooks.FlowControlVisible && g_hooks.FlowControlVisible(); }
+bool FlowControlVisible() { return Runner().FlowControlVisible(); }
 
 void LiftRegionFreeze()
 {
@@ -66,8 +65,6 @@ bool HasDisplayEffect(const HostedControl& c)
 
 } // namespace
 
-DisplayHooks& Displays() { return g_hooks; }
-void ResetDisplayHooks() { g_hooks = DisplayHooks{}; }
 DisplayStateRecord& DisplayState() { return g_state; }
 
 void ResetScreenState()
@@ -366,8 +363,8 @@ void Display_Object(int position, bool& noEffect)
         entry = ObjectList().item(position);
         if (entry->ActionType < 0)
             return;
-        if (FlowControlVisible() && g_hooks.FlowControlNames)
-            g_hooks.FlowControlNames(entry->ActionName, QStringLiteral(" "));
+        if (FlowControlVisible())
+            Runner().FlowControlNames(entry->ActionName, QStringLiteral(" "));
         if (en.CurrentList == RESPONSEACTION_LIST) {
             if (entry->ResponseID != -1 && entry->ResponseID != en.CurrentResponseID)
                 return;
@@ -379,8 +376,7 @@ void Display_Object(int position, bool& noEffect)
         if (entry->ChangeAction) {
             if (PartFrozen() && kind != KindBackground)
                 UnfreezePart();
-            if (g_hooks.ApplyChangeEvent)
-                g_hooks.ApplyChangeEvent(*entry, noEffect);
+            Apply_Change_Event(*entry, noEffect);
             return;
         }
         if (kind == KindDivider)
@@ -458,21 +454,14 @@ void Display_Object(int position, bool& noEffect)
         case KindIpix:
         case KindTXText:
             // Sound, video, media, immersive pictures and rich text have their own display
-            // steps (installed by their modules); without one they are passed over.
-            if (g_hooks.DisplayMedia) {
-                registerIt = g_hooks.DisplayMedia(*entry, position, noEffect);
-            } else {
-                entry->ActionCompleted = -1;
-                registerIt = false;
-            }
+            // steps in the media playback.
+            registerIt = Media().DisplayMedia(*entry, position, noEffect);
             break;
         default:
             break;
         }
         if (!registerIt)
             return;
-        if (entry->Displayed && g_hooks.Shown)
-            g_hooks.Shown(*entry);
         Register(*entry, position);
     });
 }
@@ -489,8 +478,6 @@ QString GetResource(const QString& fileName, const QString& lessonFolder)
 {
     if (fileName.isEmpty())
         return {};
-    if (g_hooks.FetchResource)
-        return g_hooks.FetchResource(fileName);
     if (lessonFolder.isEmpty())
         return {};
     const std::optional<QString> path = JoinInside(lessonFolder, fileName);
@@ -521,8 +508,8 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
             cleared = true;
             return;
         }
-        if (FlowControlVisible() && g_hooks.FlowControlNames)
-            g_hooks.FlowControlNames(QString(), fileName + QStringLiteral(" is loading..."));
+        if (FlowControlVisible())
+            Runner().FlowControlNames(QString(), fileName + QStringLiteral(" is loading..."));
         path = GetResource(fileName);
     });
     // The log line of a failed load names the file found.
@@ -555,7 +542,7 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
                 }
             } else {
                 // A name that would leave the lesson folder is refused like a missing file.
-                const bool refused = !Settings().LessonFolder.isEmpty() && !g_hooks.FetchResource
+                const bool refused = !Settings().LessonFolder.isEmpty()
                                      && !JoinInside(Settings().LessonFolder, fileName).has_value();
                 const SxError why = refused ? SxError(ErrBadFileName) : SxError(ErrFileNotFound);
                 LogError(QStringLiteral("Set_File File does not exist:  ") + fileName + QStringLiteral(" in ") + context, why);
@@ -794,46 +781,42 @@ QString FindProgram(const QString& fileName, const QString& path, const QString&
 
 namespace {
 
-// The program of a run-program action, started without a shell.
-std::unique_ptr<QProcess> g_process;
-
-bool DefaultStartProgram(const QString& program, const QStringList& args)
-{
-    g_process = std::make_unique<QProcess>();
-    g_process->setProgram(program);
-    g_process->setArguments(args);
-    g_process->setWorkingDirectory(QFileInfo(program).absolutePath());
-    g_process->start();
-    return g_process->waitForStarted(5000);
-}
-
-bool DefaultProgramRunning() { return g_process && g_process->state() != QProcess::NotRunning; }
-
 void RunProgram(SpecialClass& s)
 {
-    if (g_hooks.CoverScreen)
-        g_hooks.CoverScreen(true);
+    Cover().Cover(true);
     ExportVariables();
     const QString program = FindProgram(s.FileName, s.Path, Settings().LessonFolder);
     const std::optional<QStringList> args = SplitCommandLine(s.CommandLine);
-    bool started = false;
-    if (!program.isEmpty() && args) {
-        started = g_hooks.StartProgram ? g_hooks.StartProgram(program, *args) : DefaultStartProgram(program, *args);
-    }
-    if (started) {
-        auto running = [] { return g_hooks.ProgramRunning ? g_hooks.ProgramRunning() : DefaultProgramRunning(); };
-        while (running()) {
-            if (g_hooks.CoverReturned && g_hooks.CoverReturned())
+    qint64 started = 0;
+    if (!program.isEmpty() && args)
+        started = Services::programs().start(program, *args);
+    if (started != 0) {
+        while (Services::programs().running(started)) {
+            if (Cover().LearnerReturned())
                 break;
             YieldBriefly();
         }
-        if (g_hooks.CoverScreen)
-            g_hooks.CoverScreen(false);
+        Cover().Cover(false);
         ImportVariables();
     } else {
         ShowMessage(MSG_APPNOSTART, MB_OK, (s.FileName + u' ' + s.CommandLine).trimmed());
-        if (g_hooks.CoverScreen)
-            g_hooks.CoverScreen(false);
+        Cover().Cover(false);
+    }
+}
+
+// Hides (false) or shows the pointer until the cursor count is 0 or 1.
+void ShowCursorTo(bool visible)
+{
+    if (visible) {
+        while (g_state.CursorCount < 1) {
+            Services::pointer().setVisible(LessonWindow(), true);
+            ++g_state.CursorCount;
+        }
+    } else {
+        while (g_state.CursorCount > 0) {
+            Services::pointer().setVisible(LessonWindow(), false);
+            --g_state.CursorCount;
+        }
     }
 }
 
@@ -872,42 +855,25 @@ void RunSpecialAction(LessonObject& entry)
         return;
     switch (s->SpecialType) {
     case 0:
-        if (s->SpecialExit == 0) {
-            if (g_hooks.EndLesson)
-                g_hooks.EndLesson();
-        } else if (g_hooks.GetNextEntity) {
-            g_hooks.GetNextEntity(5);
-        }
+        if (s->SpecialExit == 0)
+            Runner().EndLesson();
+        else
+            Runner().NextEntity(5);
         break;
     case 1:
         RunProgram(*s);
         break;
     case 6:
-        while (g_state.CursorCount > 0) {
-            if (g_hooks.ShowCursor)
-                g_hooks.ShowCursor(false);
-            else if (QWidget* w = LessonWindow())
-                w->setCursor(Qt::BlankCursor);
-            --g_state.CursorCount;
-        }
+        ShowCursorTo(false);
         break;
     case 7:
-        while (g_state.CursorCount < 1) {
-            if (g_hooks.ShowCursor)
-                g_hooks.ShowCursor(true);
-            else if (QWidget* w = LessonWindow())
-                w->unsetCursor();
-            ++g_state.CursorCount;
-        }
+        ShowCursorTo(true);
         break;
     case 8: {
         QWidget* w = LessonWindow();
         const QPoint origin = w ? w->mapToGlobal(QPoint(0, 0)) : QPoint();
         const int x = origin.x() + s->CursorX, y = origin.y() + s->CursorY;
-        if (g_hooks.SetCursorPos)
-            g_hooks.SetCursorPos(x, y);
-        else
-            QCursor::setPos(x, y);
+        Services::pointer().moveTo(x, y);
         break;
     }
     case 9:
@@ -920,16 +886,22 @@ void RunSpecialAction(LessonObject& entry)
         SetJumpTarget(s->SpecialId);
         break;
     case 12:
-        if (g_hooks.GetNextEntity)
-            g_hooks.GetNextEntity(5);
+        Runner().NextEntity(5);
+        break;
+    case 2:
+        LogNotBuilt(QStringLiteral("The lesson browser window"));
+        break;
+    case 3:
+    case 4:
+    case 5:
+        LogNotBuilt(QStringLiteral("Opening and printing documents"));
         break;
     default:
-        // 2 to 5 (browser window, documents) belong to the web and document modules.
-        if (g_hooks.OtherSpecial)
-            g_hooks.OtherSpecial(entry);
         break;
     }
 }
+
+void ShowCursorAgain() { ShowCursorTo(true); }
 
 void InstallDisplay()
 {

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace sx {
@@ -85,40 +84,9 @@ std::optional<QStringList> SplitCommandLine(const QString& commandLine);
 // is accepted. Empty when none is found.
 QString FindProgram(const QString& fileName, const QString& path, const QString& lessonFolder);
 
-// ---- seams to the parts that are not the display's own ----
-struct DisplayHooks {
-    // End of the lesson (special action 0 with SpecialExit 0).
-    std::function<void()> EndLesson;
-    // The run loop with a step code (special actions 0 and 12 call it with 5).
-    std::function<void(int code)> GetNextEntity;
-    // The flow-control window: visible, and the two names it shows.
-    std::function<bool()> FlowControlVisible;
-    std::function<void(const QString& name, const QString& fileName)> FlowControlNames;
-    // The cover window around a running program (show = cover the screen).
-    std::function<void(bool show)> CoverScreen;
-    // The learner came back to the lesson through the cover window.
-    std::function<bool()> CoverReturned;
-    // Starts a program and answers whether it started; the default runs it with QProcess.
-    // isRunning is polled while the lesson waits.
-    std::function<bool(const QString& program, const QStringList& args)> StartProgram;
-    std::function<bool()> ProgramRunning;
-    // The cursor: show (true) or hide once; move to a point of the screen in pixels.
-    std::function<void(bool show)> ShowCursor;
-    std::function<void(int x, int y)> SetCursorPos;
-    // A change action reached by the display (Apply_Change_Event).
-    std::function<void(LessonObject& change, bool& noEffect)> ApplyChangeEvent;
-    // The display step of sound, video, media, immersive-picture and rich-text entries;
-    // answers whether the entry is to be registered for overlap.
-    std::function<bool(LessonObject& entry, int position, bool& noEffect)> DisplayMedia;
-    // Special actions 2 to 5 (browser window, documents).
-    std::function<void(LessonObject& entry)> OtherSpecial;
-    // An entry has been displayed (the trace of a headless run).
-    std::function<void(const LessonObject& entry)> Shown;
-    // A resource of a web lesson (empty when not fetched); used when set.
-    std::function<QString(const QString& name)> FetchResource;
-};
-DisplayHooks& Displays();
-void ResetDisplayHooks();
+// The cursor actions: hides (6) or shows (7) the pointer over the lesson window until the
+// cursor count is 0 or 1. The end of the lesson shows it again.
+void ShowCursorAgain();
 
 // Installs the look of the picture and label controls. Runs once at start.
 void InstallDisplay();

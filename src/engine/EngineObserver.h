@@ -21,6 +21,8 @@ struct EngineObserver {
     // The judgement is made: the chosen Response_ID (-1 when none matched), its REPEAT
     // code and its score.
     std::function<void(int32_t responseId, int repeat, double score)> response;
+    // The end of the lesson has stopped the engine (the variables are still there).
+    std::function<void()> ending;
 };
 EngineObserver& Observer();
 

@@ -289,7 +289,9 @@ void AnyKeyInteraction(const QString& keyName)
 void AnyClickInteraction()
 {
     EngineState& en = Engine();
-    if (CurrentElement().AnyClick != 1 || !en.ButtonsLive || en.CurrentList == MENUINTERACTION_LIST)
+    // The list is the caller's to judge: a click past the end of the list answers in a
+    // menu's interaction list too.
+    if (CurrentElement().AnyClick != 1 || !en.ButtonsLive)
         return;
     LoggedStep(QStringLiteral("Handle_User_Interaction"), [&] {
         SetVarText(VarSELECTEDVALUE, QString());

@@ -13,7 +13,6 @@
 #include "platform/SxError.h"
 #include "shell/Messages.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
 #include <algorithm>
@@ -253,11 +252,6 @@ void StartLessonTimer()
     t.SetEnabled(false);
     t.SetInterval(kLimitCheckMs);
     t.SetEnabled(true);
-}
-
-void InstallRandomOptions()
-{
-    Shell().startLessonTimer = [] { StartLessonTimer(); };
 }
 
 } // namespace sx

@@ -45,7 +45,4 @@ void LessonTimerTick();
 // Start-up: the lesson's limit from its preferences, and LessonTimer started.
 void StartLessonTimer();
 
-// Connects the above to the run loop, the timers and start-up.
-void InstallRandomOptions();
-
 } // namespace sx

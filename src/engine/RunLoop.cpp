@@ -21,7 +21,6 @@
 #include "engine/RandomOptions.h"
 #include "engine/Responses.h"
 #include "engine/Scoring.h"
-#include "input/Input.h"
 #include "objects/ButtonEvents.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
@@ -35,7 +34,6 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "vars/Variables.h"
 
@@ -1146,46 +1144,22 @@ void InitialiseEngine()
     TimeoutTimer().OnTimer = [] { TimeoutTimer_Timer(); };
     OptionTimer().OnTimer = [] { OptionTimerTick(); };
     LessonTimer().OnTimer = [] { LessonTimerTick(); };
-    ConnectDisplayHooks();
 }
 
-void ConnectDisplayHooks()
+void CreateEngineState()
 {
-    DisplayHooks& d = Displays();
-    d.EndLesson = [] { End_Lesson(); };
-    d.GetNextEntity = [](int code) { Get_Next_Entity(static_cast<int16_t>(code), 0); };
-    d.FlowControlVisible = [] { return FlowControlVisible(); };
-    d.FlowControlNames = [](const QString& name, const QString& fileName) {
-        if (!name.isEmpty())
-            FlowControlField(FlowAction, name);
-        if (!fileName.isEmpty())
-            FlowControlField(FlowFile, fileName);
-    };
+    ResetEngine();
+    InitialiseEngine();
+    ScoreList().Clear();
 }
 
-// The engine's part of start-up and of the end, through the shell's hooks.
-void InstallEngineShellHooks()
+void MarkEngineEnding()
 {
-    ShellHooks& h = Shell();
-    h.createEngineState = [] {
-        ResetEngine();
-        InitialiseEngine();
-        if (Forms().lesson)
-            SetLessonWindow(Forms().lesson);
-    };
-    h.loadBackgroundList = [](const QString&) { LoadLessonLists(); };
-    h.markEngineEnding = [] {
-        Engine().CurrentList = -99;
-        Engine().EndRequested = true;
-        StopEngineTimers();
-    };
-    h.releaseObjectList = [] { ResetObjectList(); };
-    h.stopSounds = [] {
-        Stop_Sound(true);
-        Stop_Midi(true);
-    };
-    h.loadFlowControl = [] { ShowFlowControl(); };
-    ConnectDisplayHooks();
+    Engine().CurrentList = -99;
+    Engine().EndRequested = true;
+    StopEngineTimers();
+    if (Observer().ending)
+        Observer().ending();
 }
 
 } // namespace sx

@@ -45,13 +45,12 @@ void ProcessPendingRemovals();
 void LoadLessonLists();
 
 // Makes the engine state, the option list and the timers new for a run and connects
-// the engine to the shell and object hooks (start-up calls it through the shell hook;
-// tests call it directly).
+// the engine to the object hooks (tests call it directly).
 void InitialiseEngine();
-// The engine's part of start-up and of the end, through the shell's hooks (installed
-// when the program starts; tests that reset the hooks install them again).
-void InstallEngineShellHooks();
-// Connects the display step's hooks (end, steps, flow-control window) to the engine.
-void ConnectDisplayHooks();
+// Start-up steps 3 and 8: a new engine state (InitialiseEngine) and an empty score list
+// (a restart within the run keeps the scores).
+void CreateEngineState();
+// End_Lesson step 2: no list runs any more, the end is requested and the timers stop.
+void MarkEngineEnding();
 
 } // namespace sx

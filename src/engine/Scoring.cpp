@@ -13,7 +13,6 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "vars/VarHooks.h"
 #include "vars/Variables.h"
@@ -246,16 +245,6 @@ void InstallScoring()
     };
     p.optionScore = [](int32_t id) { return ScoreList().OptionScore(id); };
     SetPossibleScoreHooks(std::move(p));
-
-    ShellHooks& h = Shell();
-    h.writeStatistics = [] { WriteStatistics(); };
-    // A new run starts with an empty score list; a restart within the run keeps it.
-    auto create = h.createEngineState;
-    h.createEngineState = [create] {
-        if (create)
-            create();
-        ScoreList().Clear();
-    };
 }
 
 } // namespace sx

@@ -4,7 +4,6 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "objects/controls/ControlRegistry.h"
-#include "shell/ShellHooks.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -102,16 +101,8 @@ void InstallFilter()
 
 } // namespace
 
-InputHooks& InputSeams()
-{
-    static InputHooks h;
-    return h;
-}
-
 void InstallInput()
 {
-    // A window closed by the learner ends the lesson as the exit key does.
-    Shell().exitByKey = [] { ExitByKey(); };
     if (QCoreApplication::instance())
         InstallFilter();
     else

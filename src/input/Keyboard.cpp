@@ -1,7 +1,7 @@
 #include "input/Keyboard.h"
 
-
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/ObjectList.h"
@@ -14,7 +14,6 @@
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "engine/RunLoop.h"
-#include "input/Input.h"
 #include "input/KeyNames.h"
 #include "input/Mouse.h"
 #include "objects/ButtonEvents.h"
@@ -27,44 +26,21 @@
 #include "shell/Preferences.h"
 #include "shell/RunParameters.h"
 #include "shell/Startup.h"
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QPointer>
-#include <QProcess>
-#include <QUrl>
 
 namespace sx {
 
 namespace {
 
-QPointer<QProcess> g_editor;
+// The notes editor that F7 started (its process ID; 0 when none).
 qint64 g_editorPid = 0;
 
-int CancelTypeOf(const LessonObject& o)
-{
-    return InputSeams().CancelType ? InputSeams().CancelType(o) : 0;
-}
-
-void Interaction(const QString& id, int16_t kind)
-{
-    if (InputSeams().Interaction)
-        InputSeams().Interaction(id, kind);
-    else
-        Handle_User_Interaction(id, kind);
-}
-
-void Click(LessonObject& button)
-{
-    if (InputSeams().ButtonClick)
-        InputSeams().ButtonClick(button);
-    else
-        ButtonClick(button);
-}
+bool EditorRunning() { return g_editorPid != 0 && Services::programs().running(g_editorPid); }
 
 // The list handler goes on with the object after the current one (the pause that was
 // cut short is over: its timer tag goes, so the tick does not step a second time).
 void MoveOn()
 {
+    const EngineState& en = EngineNow();
     MoveToNextObject();
     EventTimer().Tag.clear();
     KickEventTimer();
@@ -86,7 +62,8 @@ bool KeyToLoop(const QString& keyString)
     return left;
 }
 
-void DefaultDiagnostic()
+// Ctrl+Alt+P: the engine state in a message box.
+void Diagnostic()
 {
     const EngineState& en = EngineNow();
     const QString text = QStringLiteral("Entity %1, list %2, position %3 of %4, pending %5, busy %6, buttons live %7, loop %8")
@@ -105,43 +82,20 @@ void DefaultDiagnostic()
 void OpenNotes()
 {
     PlayerSettings& s = Settings();
-    const InputHooks& h = InputSeams();
-    if (Displays().CoverScreen)
-        Displays().CoverScreen(true);
-    const bool running = g_editor && g_editor->state() != QProcess::NotRunning;
-    if (!running) {
+    Cover().Cover(true);
+    if (!EditorRunning()) {
         const QString file = s.TempPath + QStringLiteral("QC.TXT");
         if (s.TextEditor.isEmpty()) {
-            try {
-                s.TextEditor = ReadStoredSetting(QStringLiteral("TextEditor")).trimmed();
-            } catch (...) {
-                s.TextEditor.clear();
-            }
+            // A setting that cannot be read names no editor: the error is ignored.
+            IgnoringErrors([&] { s.TextEditor = ReadStoredSetting(QStringLiteral("TextEditor")).trimmed(); });
         }
         g_editorPid = 0;
-        if (s.TextEditor.isEmpty()) {
-            if (h.OpenDocument)
-                h.OpenDocument(file);
-            else
-                QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-        } else if (h.StartEditor) {
-            h.StartEditor(s.TextEditor, {file});
-        } else {
-            auto* p = new QProcess(QCoreApplication::instance());
-            p->setProgram(s.TextEditor);
-            p->setArguments({file});
-            QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
-            QObject::connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError e) {
-                if (e == QProcess::FailedToStart)
-                    p->deleteLater();
-            });
-            p->start();
-            g_editor = p;
-            g_editorPid = p->processId();
-        }
+        if (s.TextEditor.isEmpty())
+            Services::programs().openDocument(file);
+        else
+            g_editorPid = Services::programs().start(s.TextEditor, {file});
     }
-    if (h.WaitOnSplash)
-        h.WaitOnSplash();
+    Cover().WaitOnSplash();
 }
 
 } // namespace
@@ -155,23 +109,23 @@ KeyedObject FindKeyedObject(const QString& keyString)
         if (SegmentCount(list) < 1)
             continue;
         for (int p = SegmentFirst(list); p <= SegmentLast(list); ++p) {
-            try {
+            // An entry that cannot answer is passed over: its error is ignored.
+            IgnoringErrors([&] {
                 ObjectPtr o = ObjectList().item(p);
                 if (!o->HasKey)
-                    continue;
+                    return;
                 QString k1, k2;
                 if (!o->KeysOf(k1, k2))
-                    continue;
+                    return;
                 if (keyString != k1 && keyString != k2)
-                    continue;
+                    return;
                 if (!o->Visible())
-                    continue;
+                    return;
                 found.id = QString::number(o->ID);
                 found.position = p;
+            });
+            if (found.position != -1)
                 return found;
-            } catch (const std::exception&) {
-                // an entry that cannot answer is passed over
-            }
         }
     }
     return found;
@@ -179,8 +133,8 @@ KeyedObject FindKeyedObject(const QString& keyString)
 
 bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const QString& buttonText)
 {
-    try {
-        const InputHooks& h = InputSeams();
+    return LoggedOr(QStringLiteral("Interrupting_Pause"), false, [&]() -> bool {
+        const EngineState& en = EngineNow();
         switch (object.ActionType) {
         case KindPause: {
             auto* p = dynamic_cast<PauseClass*>(&object);
@@ -195,32 +149,25 @@ bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const Q
             if (!object.WaitUntilComplete)
                 return false;
             SetEngineBusy(true);
-            if (h.SoundCompleted)
-                h.SoundCompleted(object);
+            Media().SoundCompleted(object);
             return true;
         case KindVideo:
             if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
                 return false;
             SetEngineBusy(true);
-            if (h.VideoCompleted)
-                h.VideoCompleted(object);
+            Media().VideoCompleted(object);
             return true;
         case KindMedia:
             if (!object.WaitUntilComplete || !InterruptVideo(input, buttonType, buttonText))
                 return false;
             SetEngineBusy(true);
-            if (h.MediaCompleted) {
-                h.MediaCompleted(object, false);
-                h.MediaCompleted(object, true);
-            }
+            Media().MediaCompleted(object, false);
+            Media().MediaCompleted(object, true);
             return true;
         default:
             return false;
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Interrupting_Pause"), e);
-        return false;
-    }
+    });
 }
 
 void ExitByKey()
@@ -233,15 +180,14 @@ void ExitByKey()
     End_Lesson(true);
 }
 
-qint64 NotesEditorProcessId() { return g_editor && g_editor->state() != QProcess::NotRunning ? g_editorPid : 0; }
+qint64 NotesEditorProcessId() { return EditorRunning() ? g_editorPid : 0; }
 
 void Form_KeyDown(int16_t& keyCode, int16_t shift)
 {
     const EngineState& en = EngineNow();
     const PlayerSettings& s = Settings();
-    const InputHooks& h = InputSeams();
     const int key = keyCode;
-    try {
+    const bool handled = LoggedStep(QStringLiteral("SorvexForm.Form_KeyDown ") + QString::number(key), [&] {
         // 1. Files are loading or the lesson is ending: Escape abandons a fetch.
         if (DisplayState().FileLoading || en.ExitKeyPressed) {
             if (key == VK_ESCAPE)
@@ -262,10 +208,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
         // 4. Tester keys.
         if (shift == (CtrlBit | AltBit) && key == 80) {
             keyCode = 0;
-            if (h.Diagnostic)
-                h.Diagnostic();
-            else
-                DefaultDiagnostic();
+            Diagnostic();
             return;
         }
         if (shift == (CtrlBit | AltBit) && key == 69)
@@ -273,8 +216,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                                       MsgIcon::Information);
         if (shift == (ShiftBit | CtrlBit) && key == 83) {
             UpdateOn();
-            if (h.ShowVolumeWindow)
-                h.ShowVolumeWindow();
+            Media().ShowVolumeWindow();
             UpdateOff();
             keyCode = 0;
             return;
@@ -315,7 +257,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                 if (en.CurrentPos >= 1) {
                     ObjectPtr cur = ObjectList().item(en.CurrentPos);
                     if (cur->ActionType == KindVideo) {
-                        const int ct = CancelTypeOf(*cur);
+                        const int ct = Media().CancelType(*cur);
                         if (cur->WaitUntilComplete && (ct == 0 || ct == 2)) {
                             keyCode = 0;
                             return;
@@ -329,17 +271,17 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                         SetEngineBusy(true);
                         EventTimer().SetEnabled(false);
                         if (keyed->ButtonTypeOf() == 2 && keyed->Value.toUpper() != u"NEXT")
-                            Interaction(kf.id, KindMainButton);
+                            Handle_User_Interaction(kf.id, KindMainButton);
                         else
                             MoveOn();
                     } else if (keyed->ActionType == KindMainButton) {
                         if (keyed->ActionControl)
                             keyed->ActionControl->SetProp(QStringLiteral("SpecialOp"), 1);
-                        Click(*keyed);
+                        ButtonClick(*keyed);
                     } else if (keyed->ActionType == KindHotSpot) {
                         HotSpot_Click(kf.id);
                     } else if (keyed->ActionType == KindImageButton) {
-                        Click(*keyed);
+                        ButtonClick(*keyed);
                     }
                 } else {
                     KeyToLoop(ks);
@@ -356,10 +298,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                 keyCode = 0;
                 if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
                     return;
-                if (h.AnyKeyAnswer)
-                    h.AnyKeyAnswer(KeyName(key));
-                else
-                    AnyKeyInteraction(KeyName(key));
+                AnyKeyInteraction(KeyName(key));
                 return;
             }
             // A running loop that a key may leave is left; otherwise the current entry.
@@ -378,13 +317,13 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
                     break;
                 }
                 case KindSound:
-                    if (cur->WaitUntilComplete && h.SoundNotify)
-                        h.SoundNotify();
+                    if (cur->WaitUntilComplete)
+                        Media().SoundNotify();
                     break;
                 case KindMedia: {
-                    const int ct = CancelTypeOf(*cur);
-                    if (cur->WaitUntilComplete && (ct == 1 || ct == 2) && h.MediaCompleted)
-                        h.MediaCompleted(*cur, true);
+                    const int ct = Media().CancelType(*cur);
+                    if (cur->WaitUntilComplete && (ct == 1 || ct == 2))
+                        Media().MediaCompleted(*cur, true);
                     break;
                 }
                 default:
@@ -402,10 +341,9 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
             return;
         }
         keyCode = 0;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("SorvexForm.Form_KeyDown ") + QString::number(key), e);
+    });
+    if (!handled)
         keyCode = 0;
-    }
 }
 
 } // namespace sx

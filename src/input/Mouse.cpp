@@ -1,5 +1,6 @@
 #include "input/Mouse.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
 #include "display/Overlap.h"
@@ -11,12 +12,13 @@
 #include "data/Outline.h"
 #include "engine/Options.h"
 #include "engine/RunLoop.h"
-#include "input/Input.h"
+#include "input/Keyboard.h"
 #include "objects/ButtonEvents.h"
 #include "objects/DragDropClass.h"
 #include "objects/HotSpotClass.h"
 #include "objects/MainButtonClass.h"
 #include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
@@ -51,16 +53,14 @@ void FocusForm()
 
 void ClearTip()
 {
-    const InputHooks& h = InputSeams();
-    if (h.TipEnabled && h.TipEnabled() && h.ClearTip)
-        h.ClearTip();
+    if (Tips().Enabled())
+        Tips().Clear();
 }
 
 void HideTipIfVisible()
 {
-    const InputHooks& h = InputSeams();
-    if (h.TipVisible && h.TipVisible() && h.HideTip) {
-        h.HideTip();
+    if (Tips().Visible()) {
+        Tips().Hide();
         FocusForm();
     }
 }
@@ -75,11 +75,6 @@ void DragPointer(bool on)
         QGuiApplication::restoreOverrideCursor();
         ds.DragPointerShown = false;
     }
-}
-
-int CancelTypeOf(const LessonObject& o)
-{
-    return InputSeams().CancelType ? InputSeams().CancelType(o) : 0;
 }
 
 bool CancelAllows(int cancelType, int input)
@@ -192,6 +187,7 @@ void Reregister(DragDropClass& piece)
 void StartDrag(DragDropClass& d, float x, float y)
 {
     DragStateRecord& ds = DragState();
+    const EngineState& en = EngineNow();
     HideTipIfVisible();
     const int32_t prev = DragState().SelectedDragObject;
     DragPointer(true);
@@ -246,7 +242,6 @@ void StartDrag(DragDropClass& d, float x, float y)
 bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correct, bool& selectedShown)
 {
     DragStateRecord& ds = DragState();
-    const InputHooks& h = InputSeams();
     // The drop position is the piece's corner.
     x = static_cast<float>(d.oLeft());
     y = static_cast<float>(d.oTop());
@@ -265,7 +260,7 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
         if (ds.PressX == x && ds.PressY == y) {
             outcome = Click;
         } else {
-            target = h.CurrentTarget ? h.CurrentTarget(d) : nullptr;
+            target = Drops().CurrentTarget(d);
             outcome = target && target->ActionType == KindHotSpot ? OnTarget : Missed;
         }
         auto* t = outcome == OnTarget ? dynamic_cast<HotSpotClass*>(target.get()) : nullptr;
@@ -323,10 +318,7 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
                 }
             }
         } else if (outcome == Missed) {
-            if (h.MissedTarget)
-                h.MissedTarget(d, correct);
-            else
-                d.Value = d.OriginalValue;
+            Drops().MissedTarget(d, correct);
         }
         if (outcome != Click) {
             // Every target that held this piece forgets it.
@@ -346,8 +338,7 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
                 t->Value = t->OriginalValue;
                 d.Value = d.OriginalValue;
                 t->DroppedID = -1;
-                if (h.MissedTarget)
-                    h.MissedTarget(d, correct);
+                Drops().MissedTarget(d, correct);
             }
         }
         if (outcome != Missed && (!d.FeedbackForCorrect || (!selectedShown && !correct))) {
@@ -359,11 +350,7 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
                 c->ZOrder();
             EndDrag();
             Reregister(d);
-            const QString targetId = QString::number(t->ID);
-            if (h.Interaction)
-                h.Interaction(targetId, KindHotSpot);
-            else
-                Handle_User_Interaction(targetId, KindHotSpot);
+            Handle_User_Interaction(QString::number(t->ID), KindHotSpot);
             ds.InRelease = false;
             return true;
         }
@@ -399,24 +386,17 @@ bool ReleasePiece(DragDropClass& d, int button, float& x, float& y, bool& correc
 void ClickOnOther()
 {
     const EngineState& en = EngineNow();
-    const InputHooks& h = InputSeams();
-    auto anyClick = [&h] {
-        if (h.AnyClickAnswer)
-            h.AnyClickAnswer();
-        else
-            AnyClickInteraction();
-    };
     const bool anyClickOn = CurrentElement().AnyClick == 1 && IsElementType();
     const int pos = en.CurrentPos;
     if (pos < 0 || pos > ObjectList().Count()) {
         if (en.ButtonsLive && anyClickOn)
-            anyClick();
+            AnyClickInteraction();
         return;
     }
     ObjectPtr c = ObjectList().item(pos);
     const int kind = c->ActionType;
     if (kind == KindVideo) {
-        const int ct = CancelTypeOf(*c);
+        const int ct = Media().CancelType(*c);
         if (c->WaitUntilComplete && (ct == 0 || ct == 2))
             return;
         c->ActionCompleted = -1;
@@ -434,18 +414,18 @@ void ClickOnOther()
         return;
     }
     if (kind == KindMedia) {
-        const int ct = CancelTypeOf(*c);
-        if (c->WaitUntilComplete && (ct == 1 || ct == 3) && h.MediaCompleted)
-            h.MediaCompleted(*c, true);
+        const int ct = Media().CancelType(*c);
+        if (c->WaitUntilComplete && (ct == 1 || ct == 3))
+            Media().MediaCompleted(*c, true);
         return;
     }
     if (kind == KindSound) {
-        if (c->WaitUntilComplete && h.SoundNotify)
-            h.SoundNotify();
+        if (c->WaitUntilComplete)
+            Media().SoundNotify();
         return;
     }
     if (anyClickOn && en.CurrentList != MENUINTERACTION_LIST && en.ButtonsLive)
-        anyClick();
+        AnyClickInteraction();
 }
 
 } // namespace
@@ -478,7 +458,8 @@ ObjectPtr Which_Object_Clicked(float x, float y, int lookFor, int priorityKind)
 {
     if (lookFor == -1)
         lookFor = KindDragDrop;
-    try {
+    const QString proc = QStringLiteral("Which_Object_Clicked ObjectToLookFor=") + QString::number(lookFor);
+    return LoggedOr(proc, ObjectPtr(), [&]() -> ObjectPtr {
         const EngineState& en = EngineNow();
         if (SegmentCount(en.CurrentList) < 1)
             return nullptr;
@@ -497,15 +478,12 @@ ObjectPtr Which_Object_Clicked(float x, float y, int lookFor, int priorityKind)
             remembered = o; // a lower one replaces it
         }
         return remembered;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Which_Object_Clicked ObjectToLookFor=") + QString::number(lookFor), e);
-        return nullptr;
-    }
+    });
 }
 
 QString Which_Object_Over(float x, float y)
 {
-    try {
+    return LoggedOr(QStringLiteral("Which_Object_Over"), QString(), [&]() -> QString {
         for (int list : {FOREGROUND_LIST, INTERACTION_LIST, MENUINTERACTION_LIST}) {
             if (SegmentCount(list) < 1)
                 continue;
@@ -517,10 +495,8 @@ QString Which_Object_Over(float x, float y)
                     return QString::number(o->ID);
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Which_Object_Over"), e);
-    }
-    return {};
+        return QString();
+    });
 }
 
 void Form_MouseDown(int button, int shift, float x, float y)
@@ -529,9 +505,11 @@ void Form_MouseDown(int button, int shift, float x, float y)
     if (Loading())
         return;
     ds.InPress = true;
-    try {
+    bool onHotSpot = false;
+    LoggedStep(QStringLiteral("Form: MouseDown"), [&] {
         ObjectPtr hit = Which_Object_Clicked(x, y, KindDragDrop, KindHotSpot);
         if (hit && hit->ActionType == KindHotSpot) {
+            onHotSpot = true;
             ds.InPress = false;
             HotSpot_MouseDown(QString::number(hit->ID), button, shift, x, y);
             return;
@@ -541,9 +519,9 @@ void Form_MouseDown(int button, int shift, float x, float y)
             if (auto* d = PieceOf(ds.CurrentDragObject))
                 StartDrag(*d, x, y);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Form: MouseDown"), e);
-    }
+    });
+    if (onHotSpot)
+        return;
     ds.InPress = false;
     // A release that came while the press was handled is handled now (also after a
     // failure, so that the drag does not outlive the button).
@@ -561,15 +539,18 @@ void Form_MouseMove(int button, int shift, float x, float y)
     if (ds.InMove)
         return;
     ds.InMove = true;
-    try {
-        const InputHooks& h = InputSeams();
-        if (h.TipVisible && h.TipVisible() && !(h.TipHideTimerRunning && h.TipHideTimerRunning()) && h.HideTip) {
-            h.HideTip();
+    bool moved = false;
+    // A move that fails is not logged (the rule of the window's move): the error is
+    // ignored and the drag ends.
+    IgnoringErrors([&] {
+        if (Tips().Visible() && !Tips().HideTimerRunning()) {
+            Tips().Hide();
             FocusForm();
         }
         if (!Loading()) {
             // The main button that a mouse-over showed pressed looks up again (the same
             // index the buttons' own mouse handling keeps).
+            const EngineState& en = EngineNow();
             if (ButtonPresses().HoveredButtonIndex != -1) {
                 const int index = ButtonPresses().HoveredButtonIndex;
                 ButtonPresses().HoveredButtonIndex = -1;
@@ -603,9 +584,10 @@ void Form_MouseMove(int button, int shift, float x, float y)
                 }
             }
         }
-    } catch (const std::exception&) {
+        moved = true;
+    });
+    if (!moved)
         ds.DragMode = false;
-    }
     ds.InMove = false;
 }
 
@@ -628,7 +610,9 @@ void Form_MouseUp(int button, int shift, float x, float y)
     bool correct = false;
     bool selectedShown = false;
     QString hotSpot;
-    try {
+    bool done = false; // the release ended inside (no double-click follows)
+    const bool ok = LoggedStep(QStringLiteral("Form_MouseUp"), [&] {
+        done = true;
         if (auto* d = PieceOf(ds.CurrentDragObject)) {
             // The piece's corner stands for the pointer only when this release ends a drag;
             // another release (after a press on a hot spot or with the right button) keeps
@@ -657,13 +641,16 @@ void Form_MouseUp(int button, int shift, float x, float y)
             return;
         }
         ClickOnOther();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Form_MouseUp"), e);
+        done = false;
+    });
+    if (!ok) {
         ds.DragX = 0;
         ds.DragY = 0;
         ds.DragMode = false;
         DragPointer(false);
         ds.InRelease = false;
+    } else if (done) {
+        return;
     }
     if (ds.DoubleClick && !hotSpot.isEmpty())
         HotSpot_DblClick1(hotSpot);
@@ -675,9 +662,10 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
     Q_UNUSED(shift);
     Q_UNUSED(x);
     Q_UNUSED(y);
+    const EngineState& en = EngineNow();
     if (Busy())
         return;
-    try {
+    const bool ok = LoggedStep(QStringLiteral("HotSpot_MouseDown"), [&] {
         ButtonPresses().ClickInProgress = true;
         ClearTip();
         ObjectPtr o = ObjectList().item(id);
@@ -693,15 +681,15 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
             TimeoutTimer().SetEnabled(false);
             Process_HotSpot(id);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("HotSpot_MouseDown"), e);
+    });
+    if (!ok)
         ButtonPresses().ClickInProgress = false;
-    }
 }
 
 void HotSpot_Click(const QString& id)
 {
-    try {
+    const EngineState& en = EngineNow();
+    const bool ok = LoggedStep(QStringLiteral("HotSpot_Click"), [&] {
         if (CancelVideoByInput(1))
             return;
         if (Busy())
@@ -717,17 +705,17 @@ void HotSpot_Click(const QString& id)
         }
         SetEngineBusy(false);
         ButtonPresses().ClickInProgress = false;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("HotSpot_Click"), e);
+    });
+    if (!ok)
         ButtonPresses().ClickInProgress = false;
-    }
 }
 
 void HotSpot_DblClick1(const QString& id)
 {
+    const EngineState& en = EngineNow();
     if (Busy())
         return;
-    try {
+    LoggedStep(QStringLiteral("HotSpot_DblClick1"), [&] {
         ClearTip();
         ButtonPresses().ClickInProgress = true;
         ObjectPtr o = ObjectList().item(id);
@@ -740,18 +728,50 @@ void HotSpot_DblClick1(const QString& id)
             TimeoutTimer().SetEnabled(false);
             Process_HotSpot(id);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("HotSpot_DblClick1"), e);
-    }
+    });
 }
 
 void Process_HotSpot(const QString& id, int16_t kind, const QString* value)
 {
-    if (InputSeams().ProcessHotSpot) {
-        InputSeams().ProcessHotSpot(id, kind, value);
-        return;
-    }
-    ButtonPresses().ClickInProgress = false;
+    const EngineState& en = EngineNow();
+    LoggedStep(QStringLiteral("Process_HotSpot"), [&] {
+        const int pos = en.CurrentPos;
+        if (pos >= 1 && pos <= ObjectList().Count()) {
+            ObjectPtr c = ObjectList().item(pos);
+            // A running loop takes the action as a click.
+            if (en.CurrentLoop > 0) {
+                if (Interrupting_Loop(0, QString()) && c->ActionType == KindPause)
+                    KickEventTimer();
+                ButtonPresses().ClickInProgress = false;
+                return;
+            }
+            // A pause, sound, video or media object that the action cuts short.
+            ObjectPtr used = ObjectList().item(id);
+            const int16_t buttonType = used->ButtonTypeOf();
+            const QString usedValue = value ? *value : used->Value;
+            if (Interrupting_Pause(*c, 1, buttonType, usedValue)) {
+                SetEngineBusy(true);
+                EventTimer().SetEnabled(false);
+                if ((buttonType == 2 && usedValue.toUpper() != u"NEXT") || buttonType == 3) {
+                    Handle_User_Interaction(id, kind, value);
+                } else {
+                    MoveToNextObject();
+                    EventTimer().Tag.clear();
+                    KickEventTimer();
+                }
+                ButtonPresses().ClickInProgress = false;
+                return;
+            }
+            if (c->ActionType == KindSound || c->ActionType == KindPause) {
+                if (c->ActionType == KindSound)
+                    Media().SoundNotify();
+                ButtonPresses().ClickInProgress = false;
+                return;
+            }
+        }
+        Handle_User_Interaction(id, kind, value);
+        ButtonPresses().ClickInProgress = false;
+    });
 }
 
 void MouseOverObject(const QString& id)
@@ -763,8 +783,7 @@ void MouseOverObject(const QString& id)
     DragState().MouseOverID = id;
     if (ds.MouseOverBusy)
         return;
-    const InputHooks& h = InputSeams();
-    try {
+    LoggedStep(QStringLiteral("MouseOverObject"), [&] {
         ObjectPtr o = ObjectList().item(id);
         const int pos = ObjectList().PositionOf(o->ID);
         int16_t pointer = 0;
@@ -777,7 +796,7 @@ void MouseOverObject(const QString& id)
             ObjectList().SetMouse(pointer, pos);
         if (!en.ButtonsLive || en.EngineBusy || Loading())
             return;
-        if (h.TipShowTimerRunning && h.TipShowTimerRunning())
+        if (Tips().ShowTimerRunning())
             return;
         ds.MouseOverBusy = true;
         if (!ButtonPresses().PressedButtonID.isEmpty()) {
@@ -797,28 +816,23 @@ void MouseOverObject(const QString& id)
         if (feedback) {
             ObjectList().SetMouse(pointer, pos);
             // The show timer: the entry's feedback delay in milliseconds, 50 when that is 0.
-            const double delay = h.FeedbackDelay ? h.FeedbackDelay(*o) : 0.0;
-            int32_t ms = CLng(1000.0 * delay);
+            int32_t ms = CLng(1000.0 * Tips().FeedbackDelay(*o));
             if (ms == 0)
                 ms = 50;
-            if (h.StartTip)
-                h.StartTip(ms, id, QCursor::pos());
+            Tips().Start(ms, id, QCursor::pos());
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MouseOverObject"), e);
-    }
+    });
     ds.MouseOverBusy = false;
 }
 
 void MouseExit()
 {
+    const EngineState& en = EngineNow();
     if (DragState().MouseOverID == u"-1")
         return;
     DragState().MouseOverID = QStringLiteral("-1");
-    try {
-        const InputHooks& h = InputSeams();
-        if (h.UndoMouseOverText)
-            h.UndoMouseOverText();
+    LoggedStep(QStringLiteral("MouseExit"), [&] {
+        Tips().UndoMouseOverText();
         ClearTip();
         if (!ButtonPresses().PressedButtonID.isEmpty()) {
             if (auto* b = dynamic_cast<MainButtonClass*>(ObjectList().item(ButtonPresses().PressedButtonID).get())) {
@@ -836,34 +850,31 @@ void MouseExit()
         }
         if (QWidget* w = LessonWindow())
             w->unsetCursor();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MouseExit"), e);
-    }
+    });
 }
 
 bool CancelVideoByInput(int input)
 {
-    try {
+    bool cut = false;
+    // A video that cannot answer is not cut short: the error is ignored.
+    IgnoringErrors([&] {
         ObjectPtr c = CurrentEntry();
         if (!c || c->ActionType != KindVideo || c->ActionCompleted)
-            return false;
-        const InputHooks& h = InputSeams();
-        if (!(h.VideoNotifying && h.VideoNotifying(*c)))
-            return false;
-        if (!CancelAllows(CancelTypeOf(*c), input))
-            return false;
-        if (h.StopVideo)
-            h.StopVideo(*c);
+            return;
+        if (!Media().VideoNotifying(*c))
+            return;
+        if (!CancelAllows(Media().CancelType(*c), input))
+            return;
+        Media().StopVideo(*c);
         c->ActionCompleted = -1;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        cut = true;
+    });
+    return cut;
 }
 
 bool InterruptVideo(int input, int buttonType, const QString& buttonText)
 {
-    try {
+    return LoggedOr(QStringLiteral("InterruptVideo"), false, [&]() -> bool {
         ObjectPtr c = CurrentEntry();
         if (!c || (c->ActionType != KindVideo && c->ActionType != KindMedia))
             return false;
@@ -872,11 +883,8 @@ bool InterruptVideo(int input, int buttonType, const QString& buttonText)
                 if (buttonText == QLatin1String(t))
                     return true;
         }
-        return CancelAllows(CancelTypeOf(*c), input);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("InterruptVideo"), e);
-        return false;
-    }
+        return CancelAllows(Media().CancelType(*c), input);
+    });
 }
 
 void RemoveCurrentDragObject() { DragState().CurrentDragObject.reset(); }

@@ -69,7 +69,11 @@ void RemoveCurrentDragObject();
 // The piece's control back to the piece's size.
 void Reset_Size(DragDropClass& piece);
 
-// Process_HotSpot through its seam (the click mark is cleared when nobody handles it).
+// Process_HotSpot (ID text, kind, value; null: the object's own): a click, double click,
+// drop or mouse-over response. A running loop takes it as a click; a pause, sound, video
+// or media object that it cuts short moves the list handler on (or, for a navigation
+// object that does not say NEXT and a menu option, raises the interaction); otherwise the
+// interaction of the object is raised. The click mark is cleared.
 void Process_HotSpot(const QString& id, int16_t kind = 32, const QString* value = nullptr);
 
 } // namespace sx

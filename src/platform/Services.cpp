@@ -2,9 +2,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
+#include <QUrl>
+#include <QWidget>
 #include <map>
 #include <algorithm>
 #include <chrono>
@@ -76,6 +83,65 @@ public:
     }
 };
 
+// Programs run as QProcess children of the application; each goes when it has finished.
+class QtPrograms : public DesktopPrograms {
+public:
+    qint64 start(const QString& program, const QStringList& args) override
+    {
+        auto* p = new QProcess(QCoreApplication::instance());
+        p->setProgram(program);
+        p->setArguments(args);
+        p->setWorkingDirectory(QFileInfo(program).absolutePath());
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        p->start();
+        if (!p->waitForStarted(5000)) {
+            p->deleteLater();
+            return 0;
+        }
+        const qint64 pid = p->processId();
+        live_[pid] = p;
+        return pid;
+    }
+    bool running(qint64 processId) override
+    {
+        auto it = live_.find(processId);
+        if (it == live_.end())
+            return false;
+        if (!it->second || it->second->state() == QProcess::NotRunning) {
+            live_.erase(it);
+            return false;
+        }
+        return true;
+    }
+    bool openDocument(const QString& file) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+
+private:
+    std::map<qint64, QPointer<QProcess>> live_;
+};
+
+class QtPointer : public MousePointer {
+public:
+    void setVisible(QWidget* window, bool visible) override
+    {
+        if (!window)
+            return;
+        if (visible)
+            window->unsetCursor();
+        else
+            window->setCursor(Qt::BlankCursor);
+    }
+    void moveTo(int x, int y) override { QCursor::setPos(x, y); }
+};
+
+class QtFileDialogs : public FileDialogs {
+public:
+    QString chooseLessonFile(QWidget* parent, const QString& startFolder) override
+    {
+        return QFileDialog::getOpenFileName(parent, QString(), startFolder,
+                                            QStringLiteral("Lessons (*.svx *.SVX);;All Files (*)"));
+    }
+};
+
 struct Registry {
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>();
     std::unique_ptr<RandomSource> random = std::make_unique<LegacyRandom>();
@@ -83,6 +149,9 @@ struct Registry {
     std::unique_ptr<ProgramExit> exit = std::make_unique<QuitExit>();
     std::unique_ptr<EventPump> events = std::make_unique<QtPump>();
     std::unique_ptr<TimerService> timers = std::make_unique<QtTimers>();
+    std::unique_ptr<DesktopPrograms> programs = std::make_unique<QtPrograms>();
+    std::unique_ptr<MousePointer> pointer = std::make_unique<QtPointer>();
+    std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
 };
 
 Registry& Reg()
@@ -107,6 +176,12 @@ MessagePresenter& messages() { return *Reg().messages; }
 ProgramExit& programExit() { return *Reg().exit; }
 EventPump& events() { return *Reg().events; }
 TimerService& timers() { return *Reg().timers; }
+DesktopPrograms& programs() { return *Reg().programs; }
+MousePointer& pointer() { return *Reg().pointer; }
+FileDialogs& fileDialogs() { return *Reg().fileDialogs; }
+std::unique_ptr<DesktopPrograms> setPrograms(std::unique_ptr<DesktopPrograms> p) { return Swap(Reg().programs, std::move(p)); }
+std::unique_ptr<MousePointer> setPointer(std::unique_ptr<MousePointer> p) { return Swap(Reg().pointer, std::move(p)); }
+std::unique_ptr<FileDialogs> setFileDialogs(std::unique_ptr<FileDialogs> d) { return Swap(Reg().fileDialogs, std::move(d)); }
 std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t) { return Swap(Reg().timers, std::move(t)); }
 ManualClock& UseVirtualTime(const QDateTime& start)
 {

@@ -1,12 +1,16 @@
 #pragma once
 // Services the engine reaches through one seam so that tests and lessonkit can
 // replace them: the clock, the random source, message boxes, the end of the
-// program and the event pump. Each has a default that does the real thing.
+// program, the event pump, the timers, programs and documents of the desktop, the
+// mouse pointer and the open-file dialog. Each has a default that does the real thing.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace sx {
 
@@ -70,6 +74,34 @@ public:
     virtual void cancel(TimerId id) = 0;
 };
 
+// Programs and documents of the desktop: a program started with an argument list (never
+// through a shell) and watched while the lesson waits for it; a document opened with the
+// desktop's handler.
+class DesktopPrograms {
+public:
+    virtual ~DesktopPrograms() = default;
+    // Starts the program in its own folder; answers its process ID, 0 when it did not start.
+    virtual qint64 start(const QString& program, const QStringList& args) = 0;
+    // Whether the program of that process ID (started here) still runs.
+    virtual bool running(qint64 processId) = 0;
+    virtual bool openDocument(const QString& file) = 0;
+};
+
+// The mouse pointer: shown or hidden over a window, put at a point of the screen (pixels).
+class MousePointer {
+public:
+    virtual ~MousePointer() = default;
+    virtual void setVisible(QWidget* window, bool visible) = 0;
+    virtual void moveTo(int x, int y) = 0;
+};
+
+// The open-file dialog of start-up: the chosen lesson file, empty when cancelled.
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    virtual QString chooseLessonFile(QWidget* parent, const QString& startFolder) = 0;
+};
+
 class ManualClock;
 
 // The process-wide services. Each setter takes ownership and returns the previous one.
@@ -80,6 +112,9 @@ MessagePresenter& messages();
 ProgramExit& programExit();
 EventPump& events();
 TimerService& timers();
+DesktopPrograms& programs();
+MousePointer& pointer();
+FileDialogs& fileDialogs();
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c);
 std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r);
@@ -87,6 +122,9 @@ std::unique_ptr<MessagePresenter> setMessages(std::unique_ptr<MessagePresenter> 
 std::unique_ptr<ProgramExit> setProgramExit(std::unique_ptr<ProgramExit> e);
 std::unique_ptr<EventPump> setEvents(std::unique_ptr<EventPump> e);
 std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t);
+std::unique_ptr<DesktopPrograms> setPrograms(std::unique_ptr<DesktopPrograms> p);
+std::unique_ptr<MousePointer> setPointer(std::unique_ptr<MousePointer> p);
+std::unique_ptr<FileDialogs> setFileDialogs(std::unique_ptr<FileDialogs> d);
 // Virtual time: a ManualClock starting at `start` becomes the clock and VirtualTimers
 // the timer service (both replace what was there). Returns the clock.
 ManualClock& UseVirtualTime(const QDateTime& start);

@@ -6,11 +6,11 @@
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "input/Keyboard.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -101,10 +101,7 @@ bool EndOnOutsideClose(QCloseEvent* e)
     QTimer::singleShot(0, qApp, [] {
         if (Settings().ProgramEnded || Settings().Ending)
             return;
-        if (Shell().exitByKey)
-            Shell().exitByKey();
-        else
-            End_Lesson(true);
+        ExitByKey();
     });
     return true;
 }

@@ -2,12 +2,12 @@
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "display/Overlap.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 #include "shell/PlayerSettings.h"
-#include "shell/ShellHooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,8 +184,7 @@ int ShowMessage(int no, int style, const MessageTitle& title, const SxError* cur
 {
     return LoggedOr(QStringLiteral("ShowMessage"), IDNONE, [&] {
         const MessageBoxText box = ComposeMessage(no, title, current);
-        if (Shell().removeFrozenPicture)
-            Shell().removeFrozenPicture();
+        UnfreezeScreen(); // a frozen picture over the lesson window goes first
         const auto buttons = static_cast<MsgButtons>(style & 7);
         const auto icon = static_cast<MsgIcon>(style & 0x70);
         return static_cast<int>(Services::messages().show(box.text, box.title, buttons, icon));

@@ -3,6 +3,7 @@
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
+#include "engine/FlowControl.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -11,7 +12,7 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
+#include "shell/Startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,8 +130,8 @@ CommandLineResult ReadCommandLine(const QString& commandLine)
                 r.file = Do_String(value, DoStringFilePart);
             } else if (key == u"QCMODE") {
                 r.hadRunKey = true;
-                if (TextToBool(value, false) && Shell().loadFlowControl)
-                    Shell().loadFlowControl();
+                if (TextToBool(value, false))
+                    ShowFlowControl();
             }
             bar = next;
         }

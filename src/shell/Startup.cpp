@@ -8,8 +8,14 @@
 #include "data/Packages.h"
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
 #include "engine/EngineState.h"
+#include "engine/ListHandler.h"
+#include "engine/RandomOptions.h"
 #include "engine/RunLoop.h"
+#include "engine/Scoring.h"
+#include "objects/PendingFeatures.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -20,7 +26,6 @@
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
 #include "shell/RunParameters.h"
-#include "shell/ShellHooks.h"
 #include "shell/SingleInstance.h"
 #include "vars/UserVariables.h"
 #include "vars/VarHooks.h"
@@ -29,7 +34,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
@@ -40,13 +44,7 @@
 
 namespace sx {
 
-// ---------------------------------------------------------------- hooks and variables
-
-ShellHooks& Shell()
-{
-    static ShellHooks h;
-    return h;
-}
+// ---------------------------------------------------------------- variables
 
 void SetVariableText(const QString& name, const QString& value)
 {
@@ -63,12 +61,6 @@ QString VariableText(const QString& name)
 // ---------------------------------------------------------------- the end
 
 namespace {
-
-void RestoreDisplayMode()
-{
-    if (Shell().restoreDisplayMode)
-        Shell().restoreDisplayMode();
-}
 
 void EndProgram(int status = 0)
 {
@@ -94,7 +86,7 @@ void EndIt(int status)
 {
     if (Settings().ProgramEnded)
         return;
-    RestoreDisplayMode();
+    // The start-up leaves the display mode as it found it, so there is none to restore.
     EndProgram(status);
 }
 
@@ -120,41 +112,30 @@ void End_Lesson(bool notCompleted)
     if (s.ProgramEnded || s.Ending)
         return;
     s.Ending = true;
-    ShellHooks& h = Shell();
     s.EndedNotCompleted = notCompleted;
     EndStep([&] {
-        if (h.stopSounds)
-            h.stopSounds();
+        Stop_Sound(true);
+        Stop_Midi(true);
     });
+    EndStep([&] { MarkEngineEnding(); });
+    EndStep([&] { ShowCursorAgain(); });
     EndStep([&] {
-        if (h.markEngineEnding)
-            h.markEngineEnding();
-    });
-    EndStep([&] {
-        if (h.showCursor)
-            h.showCursor();
-    });
-    EndStep([&] {
-        const int devices = h.waveOutputDevices ? h.waveOutputDevices() : 1;
-        if (devices > 0 && h.restoreVolume)
-            h.restoreVolume(s.SavedVolumeLeft, s.SavedVolumeRight);
+        if (Media().WaveOutputDevices() > 0)
+            Media().RestoreVolume(s.SavedVolumeLeft, s.SavedVolumeRight);
     });
     EndStep([&] {
         if (Preferences().Results)
             WriteLearnerResults(notCompleted);
     });
     EndStep([&] {
-        if (Preferences().Statistics && h.writeStatistics)
-            h.writeStatistics();
+        if (Preferences().Statistics)
+            WriteStatistics();
     });
     EndStep([&] { CloseLessonStore(); });
     EndStep([&] {
         ClearVariableTable();
     });
-    EndStep([&] {
-        if (h.releaseObjectList)
-            h.releaseObjectList();
-    });
+    EndStep([&] { ResetObjectList(); });
     EndStep([&] {
         if (s.TempPath.isEmpty() || !IsAcceptableRunUser(s.RunUser))
             return;
@@ -165,7 +146,6 @@ void End_Lesson(bool notCompleted)
         }
     });
     CloseAllForms();
-    RestoreDisplayMode();
     EndProgram();
     // Ended: ProgramEnded keeps any later call out.
     s.Ending = false;
@@ -184,9 +164,7 @@ void Read_Lesson_Parameters()
             throw SxError(ErrObjectNotSet);
         int status = 0;
         store->EditRecord(TableLesson, status, en.CurrentID);
-        const QString list = store->Content(TableLesson, en.CurrentID, QStringLiteral("ObjectList"), status);
-        if (Shell().loadBackgroundList)
-            Shell().loadBackgroundList(list);
+        LoadLessonLists();
     });
 }
 
@@ -207,21 +185,14 @@ bool ChooseLessonFile(QString& folder, QString& file)
     PlayerSettings& s = Settings();
     QString chosen;
     try {
-        if (Shell().chooseLessonFile)
-            chosen = Shell().chooseLessonFile(s.ProjectPath);
-        else
-            chosen = QFileDialog::getOpenFileName(
-                Forms().lesson, QString(), s.ProjectPath,
-                QStringLiteral("Lessons (*.svx *.SVX);;All Files (*)"));
+        chosen = Services::fileDialogs().chooseLessonFile(Forms().lesson, s.ProjectPath);
     } catch (const std::exception&) {
         ShowMessage(MSG_NOLESSON, MB_OK, MessageTitle(chosen));
         s.LessonFolder.clear();
-        RestoreDisplayMode();
         CloseAllForms();
         return false;
     }
     if (chosen.isEmpty()) {
-        RestoreDisplayMode();
         CloseAllForms();
         return false;
     }
@@ -232,7 +203,7 @@ bool ChooseLessonFile(QString& folder, QString& file)
 
 } // namespace
 
-void ConnectShell()
+void ConnectShellServices()
 {
     // The variables' translation file and exchange file live in the Windows folder.
     MutableVariableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
@@ -256,10 +227,9 @@ void ConnectShell()
 
 void Load_Form(const QString& clipboard)
 {
-    ConnectShell();
+    ConnectShellServices();
     PlayerSettings& s = Settings();
     EngineState& en = Engine();
-    ShellHooks& h = Shell();
     const QString commandLine = s.CommandLine;
     QString folder;
     QString file;
@@ -268,8 +238,9 @@ void Load_Form(const QString& clipboard)
     Step([&] { s.RunUser = QStringLiteral("PARSER"); });
     Step([&] { s.BaseFolder = BaseFolderFor(QCoreApplication::applicationDirPath()); });
     Step([&] {
-        if (h.createEngineState)
-            h.createEngineState();
+        CreateEngineState();
+        if (Forms().lesson)
+            SetLessonWindow(Forms().lesson);
     });
     // 4.
     Step([&] {
@@ -334,14 +305,11 @@ void Load_Form(const QString& clipboard)
     if (Ended())
         return;
     // 16.
-    Step([&] { s.SoundDevicePresent = (h.waveOutputDevices ? h.waveOutputDevices() : 1) > 0; });
+    Step([&] { s.SoundDevicePresent = Media().WaveOutputDevices() > 0; });
     // 17-20.
     Read_Lesson_Parameters();
     Step([&] { en.CurrentEntityPos = en.TestingFrom; });
-    Step([&] {
-        if (h.loadTooltipWindow)
-            h.loadTooltipWindow();
-    });
+    Step([&] { Tips().LoadWindow(); });
     Step([&] {
         ExtractUserVariables(0);
     });
@@ -373,8 +341,8 @@ void Load_Form(const QString& clipboard)
         return;
     // 25.
     Step([&] {
-        if (Preferences().ExitTimeOn != 0 && h.startLessonTimer)
-            h.startLessonTimer();
+        if (Preferences().ExitTimeOn != 0)
+            StartLessonTimer();
     });
     // 26.
     Step([&] {
@@ -396,7 +364,7 @@ void Load_Form(const QString& clipboard)
     Step([&] { Services::events().processEvents(); });
     Step([&] {
         int32_t left = 0, right = 0;
-        if (s.SoundDevicePresent && h.readVolume && h.readVolume(left, right)) {
+        if (s.SoundDevicePresent && Media().ReadVolume(left, right)) {
             s.SavedVolumeLeft = left;
             s.SavedVolumeRight = right;
         }
@@ -492,6 +460,16 @@ void BringToFront()
     }
 }
 
+// The open-file dialog under SORVEX_TEST_MESSAGES: said so, and cancelled at once.
+class CancelledFileDialog : public FileDialogs {
+public:
+    QString chooseLessonFile(QWidget*, const QString& startFolder) override
+    {
+        QTextStream(stdout) << "dialog: [Open lesson] " << startFolder << Qt::endl;
+        return QString();
+    }
+};
+
 } // namespace
 
 int RunPlayer(int argc, char** argv)
@@ -534,10 +512,7 @@ int RunPlayer(int argc, char** argv)
 
     // Test seam: the open-file dialog is cancelled at once, and said so.
     if (qEnvironmentVariableIsSet("SORVEX_TEST_MESSAGES"))
-        Shell().chooseLessonFile = [](const QString& folder) {
-            QTextStream(stdout) << "dialog: [Open lesson] " << folder << Qt::endl;
-            return QString();
-        };
+        Services::setFileDialogs(std::make_unique<CancelledFileDialog>());
 
     const QString end = qEnvironmentVariable("SORVEX_TEST_END");
     QTimer::singleShot(0, &app, [end] {

@@ -24,7 +24,7 @@ int RunPlayer(int argc, char** argv);
 // Connects the shell to the other subsystems: store failures shown as message 15, the
 // variables' translation and exchange files in the Windows folder, user variables from
 // the store. Load_Form does it first; callers that skip it may call it themselves.
-void ConnectShell();
+void ConnectShellServices();
 
 // The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.
 void Load_Form(const QString& clipboard);
@@ -44,5 +44,10 @@ void WriteLearnerResults(bool notCompleted);
 
 // Read_Lesson_Parameters: the starting entity's record and the lesson's background list.
 void Read_Lesson_Parameters();
+
+// The system variables the shell reads and writes, by name ("" for a name not in the
+// table; a failed write is logged).
+void SetVariableText(const QString& name, const QString& value);
+QString VariableText(const QString& name);
 
 } // namespace sx

@@ -1,39 +1,63 @@
 #include "shell/Wiring.h"
 
 #include "display/Display.h"
+#include "display/LessonRunner.h"
 #include "display/Redisplay.h"
+#include "engine/FlowControl.h"
 #include "engine/Interactions.h"
-#include "engine/RandomOptions.h"
 #include "engine/RunLoop.h"
 #include "engine/Scoring.h"
 #include "input/Input.h"
 #include "input/WindowEvents.h"
 #include "objects/PendingFeatures.h"
+#include "shell/Startup.h"
 
 #include <memory>
 
 namespace sx {
+
+namespace {
+
+// What the display's special actions and loading lines ask of the run: the run loop, the
+// end of the lesson and the flow-control window.
+class PlayerRunner : public LessonRunner {
+public:
+    void EndLesson() override { End_Lesson(); }
+    void NextEntity(int code) override { Get_Next_Entity(static_cast<int16_t>(code), 0); }
+    bool FlowControlVisible() override { return sx::FlowControlVisible(); }
+    void FlowControlNames(const QString& name, const QString& fileName) override
+    {
+        if (!name.isEmpty())
+            FlowControlField(FlowAction, name);
+        if (!fileName.isEmpty())
+            FlowControlField(FlowFile, fileName);
+    }
+};
+
+} // namespace
 
 void WirePlayer()
 {
     // Display: the look of pictures and labels, and what the objects ask of the display.
     InstallDisplay();
     InstallRedisplay(std::make_unique<ScreenRedisplay>());
-    // Engine: start-up and the end through the shell, the display's calls back into the
-    // run loop, the answer objects and scores as the variables read them, time limits.
-    InstallEngineShellHooks();
+    // The display's calls back into the run loop, the end and the flow-control window.
+    InstallRunner(std::make_unique<PlayerRunner>());
+    // Engine: the answer objects and scores as the variables read them.
     InstallAnswer();
     InstallScoring();
-    InstallRandomOptions();
     // Input: the lesson window's mouse and keys, and what it does with the events of the
     // objects' controls.
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
-    // Not built yet: sound, video and media playback; rich text; mouse-over tips; the
-    // download of a web lesson's files.
+    // Not built yet: sound, video and media playback with the volume; rich text; mouse-over
+    // tips; the cover window; the drop rules of drag pieces; the download of a web lesson's
+    // files.
     InstallMedia(std::make_unique<MediaPlayback>());
     InstallRichText(std::make_unique<RichTextViews>());
     InstallTips(std::make_unique<MouseOverTips>());
+    InstallCover(std::make_unique<CoverWindow>());
+    InstallDrops(std::make_unique<DropTargets>());
     InstallDownloads(std::make_unique<WebDownloads>());
 }
 

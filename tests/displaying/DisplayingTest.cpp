@@ -5,9 +5,11 @@
 
 #include "display/Display.h"
 #include "display/Effects.h"
+#include "display/LessonRunner.h"
 #include "display/Redisplay.h"
 #include "objects/ImageClass.h"
 #include "objects/LabelClass.h"
+#include "objects/PendingFeatures.h"
 #include "objects/SpecialClass.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -66,7 +68,6 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        ResetDisplayHooks();
         InstallDisplay();
         InstallRedisplay(std::make_unique<ScreenRedisplay>());
         DisplayState() = DisplayStateRecord{};
@@ -76,7 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        ResetDisplayHooks();
+        InstallRunner(nullptr);
+        InstallCover(nullptr);
         ObjectFixture::TearDown();
     }
     // Loads records into the ACTION_LIST and shows every entry.
@@ -315,9 +317,15 @@ QString Special(int id, const QStringList& keys)
 
 TEST_F(Displaying, CursorActionsAreIdempotent)
 {
+    // The pointer service records what the cursor actions ask of it.
+    struct Pointer : MousePointer {
+        QStringList* calls;
+        explicit Pointer(QStringList* c) : calls(c) {}
+        void setVisible(QWidget*, bool visible) override { *calls << (visible ? QStringLiteral("show") : QStringLiteral("hide")); }
+        void moveTo(int x, int y) override { *calls << QStringLiteral("at %1,%2").arg(x).arg(y); }
+    };
     QStringList calls;
-    Displays().ShowCursor = [&](bool show) { calls << (show ? QStringLiteral("show") : QStringLiteral("hide")); };
-    Displays().SetCursorPos = [&](int x, int y) { calls << QStringLiteral("at %1,%2").arg(x).arg(y); };
+    auto oldPointer = Services::setPointer(std::make_unique<Pointer>(&calls));
     ShowAll(Special(1, {QStringLiteral("SpecialType=6")}) + Special(2, {QStringLiteral("SpecialType=6")}));
     EXPECT_EQ(calls, QStringList{QStringLiteral("hide")});
     EXPECT_EQ(DisplayState().CursorCount, 0);
@@ -329,6 +337,7 @@ TEST_F(Displaying, CursorActionsAreIdempotent)
     ShowAll(Special(5, {QStringLiteral("SpecialType=8"), QStringLiteral("CursorX=30"), QStringLiteral("CursorY=40")}));
     const QPoint origin = window->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(calls.last(), QStringLiteral("at %1,%2").arg(origin.x() + 30).arg(origin.y() + 40));
+    Services::setPointer(std::move(oldPointer));
 }
 
 TEST_F(Displaying, BlinkShowsAndHidesTheTargetAndLeavesItVisible)
@@ -362,9 +371,15 @@ TEST_F(Displaying, BlinkShowsAndHidesTheTargetAndLeavesItVisible)
 
 TEST_F(Displaying, EndJumpAndPauseClockActions)
 {
+    // The run above the display records the end and the steps asked for.
+    struct Run : LessonRunner {
+        QStringList* calls;
+        explicit Run(QStringList* c) : calls(c) {}
+        void EndLesson() override { *calls << QStringLiteral("end"); }
+        void NextEntity(int code) override { *calls << QStringLiteral("step %1").arg(code); }
+    };
     QStringList calls;
-    Displays().EndLesson = [&] { calls << QStringLiteral("end"); };
-    Displays().GetNextEntity = [&](int code) { calls << QStringLiteral("step %1").arg(code); };
+    InstallRunner(std::make_unique<Run>(&calls));
     auto clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
     clock->advance(1500);
     auto previous = Services::setClock(std::move(clock));
@@ -432,8 +447,14 @@ TEST_F(Displaying, ProgramThatCannotStartGivesMessageSevenAndTheLessonGoesOn)
 {
     QStringList boxes;
     auto previous = Services::setMessages(std::make_unique<Boxes>(&boxes));
+    // The cover window records its covers.
+    struct Covers : CoverWindow {
+        QStringList* covers;
+        explicit Covers(QStringList* c) : covers(c) {}
+        void Cover(bool show) override { *covers << (show ? QStringLiteral("cover") : QStringLiteral("uncover")); }
+    };
     QStringList covers;
-    Displays().CoverScreen = [&](bool show) { covers << (show ? QStringLiteral("cover") : QStringLiteral("uncover")); };
+    InstallCover(std::make_unique<Covers>(&covers));
     // No such program; and an open quote that no shell would accept.
     ShowAll(Special(1, {QStringLiteral("SpecialType=1"), QStringLiteral("FileName=nothing.exe"), QStringLiteral("CommandLine=x")})
             + Special(2, {QStringLiteral("SpecialType=1"), QStringLiteral("FileName=") + QStringLiteral("/bin/sh"),

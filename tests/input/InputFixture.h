@@ -1,6 +1,7 @@
 #pragma once
 // The lesson window's input handlers on a plain offscreen window: hot spots and drag
-// pieces put straight on the object list, the seams recorded.
+// pieces put straight on the object list; the interactions they raise are read from the
+// variables the engine's interaction entry writes.
 #include "../objects/ObjectFixture.h"
 
 #include "engine/EngineState.h"
@@ -10,7 +11,6 @@
 #include "input/Keyboard.h"
 #include "input/Mouse.h"
 #include "input/WindowEvents.h"
-#include "objects/ButtonEvents.h"
 #include "objects/DragDropClass.h"
 #include "objects/HotSpotClass.h"
 #include "objects/MainButtonClass.h"
@@ -25,22 +25,15 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        sx::InputSeams() = sx::InputHooks{};
+        // No lesson runs here: an answer finds no response and the run loop steps on to
+        // the end of the lesson, which does nothing once the program has ended; so the
+        // objects stay for the next case.
+        sx::Settings().ProgramEnded = true;
         sx::ResetDragState();
         sx::InstallInput();
         sx::InstallWindowEvents(std::make_unique<sx::LessonWindowInput>());
         sx::BuildVariableTable();
-        auto& h = sx::InputSeams();
-        h.ProcessHotSpot = [this](const QString& id, int16_t kind, const QString*) {
-            calls << QStringLiteral("hotspot:%1:%2").arg(id).arg(kind);
-            sx::ButtonPresses().ClickInProgress = false;
-        };
-        h.ButtonClick = [this](sx::LessonObject& b) { calls << QStringLiteral("button:%1").arg(b.ID); };
-        h.AnyKeyAnswer = [this](const QString& name) { calls << QStringLiteral("anykey:") + name; };
-        h.AnyClickAnswer = [this] { calls << QStringLiteral("anyclick"); };
-        h.Interaction = [this](const QString& id, int16_t kind) {
-            calls << QStringLiteral("interaction:%1:%2").arg(id).arg(kind);
-        };
+        Unanswered();
         window->show();
         QCoreApplication::processEvents();
     }
@@ -48,7 +41,6 @@ protected:
     {
         sx::StopEngineTimers();
         sx::EventTimer().Tag.clear();
-        sx::InputSeams() = sx::InputHooks{};
         sx::ResetDragState();
         sx::ClearVariableTable();
         ObjectFixture::TearDown();
@@ -59,6 +51,7 @@ protected:
         sx::Engine().CurrentList = static_cast<int16_t>(list);
         auto o = std::make_shared<sx::HotSpotClass>();
         o->ID = id;
+        o->ActionName = QStringLiteral("spot%1").arg(id);
         o->Location = static_cast<int16_t>(list);
         o->oLeft(left);
         o->oTop(top);
@@ -74,6 +67,7 @@ protected:
         sx::Engine().CurrentList = static_cast<int16_t>(list);
         auto o = std::make_shared<sx::DragDropClass>();
         o->ID = id;
+        o->ActionName = QStringLiteral("piece%1").arg(id);
         o->Location = static_cast<int16_t>(list);
         o->Create();
         o->ActionControl->SetTag(QString::number(id));
@@ -92,7 +86,22 @@ protected:
     // Pixels of the window for twips (15 twips a pixel in these tests).
     static QPoint Px(int xTwips, int yTwips) { return QPoint(xTwips / 15, yTwips / 15); }
 
-    QStringList calls;
+    // The interaction raised since the last look, as "name=value" of SELECTEDNAME and
+    // SELECTEDVALUE (empty: none); then the engine waits for the learner again.
+    QString Answered()
+    {
+        const QString name = sx::SystemValue(sx::VarSELECTEDNAME).toText();
+        const QString value = sx::SystemValue(sx::VarSELECTEDVALUE).toText();
+        const QString seen = name == u"-" ? QString() : name + u'=' + value;
+        Unanswered();
+        return seen;
+    }
+    // Marks the variables as unanswered and lets the engine wait for the learner.
+    static void Unanswered()
+    {
+        sx::SetSystemValue(sx::VarSELECTEDNAME, sx::VarValue::Text(QStringLiteral("-")));
+        sx::SetSystemValue(sx::VarSELECTEDVALUE, sx::VarValue::Text(QString()));
+    }
 };
 
 } // namespace inputtest

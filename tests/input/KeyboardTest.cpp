@@ -7,6 +7,7 @@
 #include "engine/ListHandler.h"
 #include "engine/Options.h"
 #include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
 #include "platform/Services.h"
 #include "shell/PlayerSettings.h"
 
@@ -52,6 +53,14 @@ protected:
         return p;
     }
     bool PauseEnded() const { return EventTimer().Enabled() && Engine().EngineBusy; }
+    // A key while the engine waits for the learner; what it answered.
+    QString KeyAnswer(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        Engine().ButtonsLive = true;
+        Engine().EngineBusy = false;
+        QTest::keyClick(window.get(), key, modifiers);
+        return Answered();
+    }
 };
 
 } // namespace
@@ -76,38 +85,51 @@ TEST_F(KeyboardTest, KeyedObjectsAreFoundInTheForegroundFirstAndOnlyWhenVisible)
 
 TEST_F(KeyboardTest, AKeyWorksItsHotSpotOrButtonAsIfClicked)
 {
+    // Each answer is judged and the run steps on (the objects go): each key on a new page.
+    auto page = [this] {
+    ResetObjectList();
     auto spot = Spot(1, INTERACTION_LIST, 0, 0, 100, 100);
     spot->Key1 = Key(VK_RETURN);
     spot->RespondToClick = true;
+    spot->Value = QStringLiteral("Here");
     Engine().CurrentList = INTERACTION_LIST;
     auto button = std::make_shared<MainButtonClass>();
     button->ID = 2;
+    button->ActionName = QStringLiteral("button2");
+    button->Value = QStringLiteral("Yes");
     button->Create();
+    button->ActionControl->SetTag(QStringLiteral("2"));
     button->Key1 = Key(66, CtrlBit);
     button->Visible(true);
     Add_To_ObjectCollection(button, SegmentInsertPosition());
     Engine().ButtonsLive = true;
     Engine().CurrentPos = 0;
+    return button;
+    };
 
-    QTest::keyClick(window.get(), Qt::Key_Return);
-    QTest::keyClick(window.get(), Qt::Key_B, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_B); // B without Ctrl names no object
-    EXPECT_EQ(calls, QStringList({"hotspot:1:32", "button:2"}));
+    page();
+    EXPECT_EQ(KeyAnswer(Qt::Key_Return), "spot1=Here");
+    auto button = page();
+    EXPECT_EQ(KeyAnswer(Qt::Key_B, Qt::ControlModifier), "button2=Yes");
     EXPECT_EQ(button->ActionControl->Prop(QStringLiteral("SpecialOp")).toInt(), 1);
+    page();
+    EXPECT_EQ(KeyAnswer(Qt::Key_B), QString()); // B without Ctrl names no object
 }
 
 TEST_F(KeyboardTest, AnyKeyAnswersWithTheKeyNameButALoneShiftDoesNothing)
 {
-    Engine().CurrentType = 5;
-    Engine().CurrentList = INTERACTION_LIST;
-    Engine().ButtonsLive = true;
-    CurrentElement().AnyKey = 1;
-    QTest::keyClick(window.get(), Qt::Key_A);
-    QTest::keyClick(window.get(), Qt::Key_Shift, Qt::ShiftModifier);
-    QTest::keyClick(window.get(), Qt::Key_Control, Qt::ControlModifier);
-    QTest::keyClick(window.get(), Qt::Key_F1);
-    QTest::keyClick(window.get(), Qt::Key_5, Qt::KeypadModifier);
-    EXPECT_EQ(calls, QStringList({"anykey:A", "anykey:F1", "anykey:Numpad5"}));
+    // Each answer is judged and the run steps on: each key on a new element.
+    auto key = [this](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        Engine().CurrentType = 5;
+        Engine().CurrentList = INTERACTION_LIST;
+        CurrentElement().AnyKey = 1;
+        return KeyAnswer(k, m);
+    };
+    EXPECT_EQ(key(Qt::Key_A), "=A");
+    EXPECT_EQ(key(Qt::Key_Shift, Qt::ShiftModifier), QString());
+    EXPECT_EQ(key(Qt::Key_Control, Qt::ControlModifier), QString());
+    EXPECT_EQ(key(Qt::Key_F1), "=F1");
+    EXPECT_EQ(key(Qt::Key_5, Qt::KeypadModifier), "=Numpad5");
 }
 
 TEST_F(KeyboardTest, KeysEndPausesOfKeyTypesAndTypeFourOnlyOnItsKeys)
@@ -168,10 +190,9 @@ TEST_F(KeyboardTest, TabMovesBetweenTheControlsWhileTheWindowPreviewsKeys)
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Tab);
     EXPECT_TRUE(second->hasFocus());
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(Answered(), QString());
     // On the window itself Tab is a key like any other.
-    QTest::keyClick(window.get(), Qt::Key_Tab);
-    EXPECT_EQ(calls, QStringList({"anykey:Tab"}));
+    EXPECT_EQ(KeyAnswer(Qt::Key_Tab), "=Tab");
 }
 
 TEST_F(KeyboardTest, AKeyLeavesALoopThatKeysMayLeave)
@@ -222,15 +243,14 @@ TEST_F(KeyboardTest, AKeyedNextObjectCutsAPauseShortAndTheListGoesOnByOne)
     EXPECT_TRUE(EventTimer().Enabled());
     // The timer's pause tag is gone, so its tick does not step over the second pause.
     EXPECT_EQ(EventTimer().Tag, QString());
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(Answered(), QString());
     // A navigation object with another value goes to the interaction entry.
     EventTimer().SetEnabled(false);
     EventTimer().Tag = QStringLiteral("PAUSE");
     Engine().EngineBusy = false;
     next->Value = QStringLiteral("TO PREVIOUS MENU");
     QTest::keyClick(window.get(), Qt::Key_Return);
-    EXPECT_EQ(calls, QStringList({"interaction:1:15"}));
-    EXPECT_EQ(Engine().CurrentPos, ObjectList().PositionOf(51));
+    EXPECT_EQ(Answered(), "spot1=TO PREVIOUS MENU");
 }
 
 TEST_F(KeyboardTest, TesterKeysAndTheNotesEditorStartedWithAnArgumentList)
@@ -250,12 +270,18 @@ TEST_F(KeyboardTest, TesterKeysAndTheNotesEditorStartedWithAnArgumentList)
     Engine().EngineBusy = true; // tester keys work while the engine is busy (exit key on)
     Settings().ExitKeyEnabled = true;
     CurrentElement().Name = QStringLiteral("Question 3");
-    int volume = 0;
-    InputSeams().ShowVolumeWindow = [&volume] { ++volume; };
+    struct VolumeWindow : MediaPlayback {
+        int shown = 0;
+        void ShowVolumeWindow() override { ++shown; }
+    };
+    auto media = std::make_unique<VolumeWindow>();
+    VolumeWindow& volume = *media;
+    InstallMedia(std::move(media));
     QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(boxes, QVector<QString>({"Current Element:Question 3"}));
-    EXPECT_EQ(volume, 1);
+    EXPECT_EQ(volume.shown, 1);
+    InstallMedia(nullptr);
 
     // F7 while the flow-control window is up: the configured editor gets the notes file
     // as its one argument (no command line is put together).
@@ -263,25 +289,41 @@ TEST_F(KeyboardTest, TesterKeysAndTheNotesEditorStartedWithAnArgumentList)
     ASSERT_TRUE(FlowControlVisible());
     Settings().TempPath = QStringLiteral("/tmp/sorvex test; rm x/");
     Settings().TextEditor = QStringLiteral("my-editor");
-    QStringList started;
-    InputSeams().StartEditor = [&started](const QString& program, const QStringList& args) {
-        started << program << args;
-        return true;
+    struct Desktop : DesktopPrograms {
+        QStringList started;
+        QString opened;
+        qint64 start(const QString& program, const QStringList& args) override
+        {
+            started << program << args;
+            return 4242;
+        }
+        bool running(qint64 processId) override { return processId == 4242 && !done; }
+        bool openDocument(const QString& file) override
+        {
+            opened = file;
+            return true;
+        }
+        bool done = false;
     };
+    auto desktop = std::make_unique<Desktop>();
+    Desktop& programs = *desktop;
+    auto oldPrograms = Services::setPrograms(std::move(desktop));
     QTest::keyClick(window.get(), Qt::Key_F7);
-    EXPECT_EQ(started, QStringList({"my-editor", "/tmp/sorvex test; rm x/QC.TXT"}));
+    EXPECT_EQ(programs.started, QStringList({"my-editor", "/tmp/sorvex test; rm x/QC.TXT"}));
+    EXPECT_EQ(NotesEditorProcessId(), 4242);
+    // While it runs F7 starts no second one.
+    QTest::keyClick(window.get(), Qt::Key_F7);
+    EXPECT_EQ(programs.started.size(), 2);
+    programs.done = true;
+    EXPECT_EQ(NotesEditorProcessId(), 0);
     // Without an editor (none in the settings store either) the desktop's handler opens the file.
     QTemporaryDir config;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-    QString opened;
     Settings().TextEditor.clear();
-    InputSeams().StartEditor = nullptr;
-    InputSeams().OpenDocument = [&opened](const QString& file) {
-        opened = file;
-        return true;
-    };
     QTest::keyClick(window.get(), Qt::Key_F7);
-    EXPECT_EQ(opened, "/tmp/sorvex test; rm x/QC.TXT");
+    EXPECT_EQ(programs.opened, "/tmp/sorvex test; rm x/QC.TXT");
+    EXPECT_EQ(programs.started.size(), 2);
+    Services::setPrograms(std::move(oldPrograms));
     HideFlowControl();
     Services::setMessages(std::move(oldBoxes));
     Settings().ExitKeyEnabled = false;

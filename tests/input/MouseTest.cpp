@@ -7,6 +7,7 @@
 #include "engine/Options.h"
 #include "objects/ButtonEvents.h"
 #include "objects/PauseClass.h"
+#include "objects/PendingFeatures.h"
 #include "platform/Services.h"
 
 #include <utility>
@@ -16,7 +17,46 @@ using namespace inputtest;
 
 namespace {
 
-class MouseTest : public InputFixture {};
+class MouseTest : public InputFixture {
+protected:
+    void TearDown() override
+    {
+        InstallDrops(nullptr);
+        InstallTips(nullptr);
+        InputFixture::TearDown();
+    }
+    // A click while the engine waits for the learner; what it answered.
+    QString ClickAnswer(Qt::MouseButton button, QPoint at)
+    {
+        Engine().ButtonsLive = true;
+        SetEngineBusy(false);
+        QTest::mouseClick(window.get(), button, {}, at);
+        return Answered();
+    }
+};
+
+// Drop rules standing in for the drag pieces' own: the target a test names, and the
+// misses counted.
+class TestDrops : public DropTargets {
+public:
+    std::function<ObjectPtr(DragDropClass&)> target;
+    int asked = 0;
+    int missed = 0;
+    ObjectPtr CurrentTarget(DragDropClass& piece) override
+    {
+        ++asked;
+        return target ? target(piece) : nullptr;
+    }
+    void MissedTarget(DragDropClass&, bool&) override { ++missed; }
+};
+
+TestDrops& UseTestDrops()
+{
+    auto drops = std::make_unique<TestDrops>();
+    TestDrops& d = *drops;
+    InstallDrops(std::move(drops));
+    return d;
+}
 
 // Runs a function the first time the player yields to pending messages.
 class YieldOnce : public EventPump {
@@ -65,32 +105,35 @@ TEST_F(MouseTest, PressHitTestPrefersTheTopmostPieceElseTheLowestHotSpot)
 
 TEST_F(MouseTest, HotSpotPressAndClickGoThroughTheirRespondFlags)
 {
-    auto down = Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
-    down->RespondToMouseDown = true;
-    down->RespondToClick = true;
-    auto click = Spot(2, INTERACTION_LIST, 3000, 0, 1500, 1500);
-    click->RespondToClick = true;
-    auto none = Spot(3, INTERACTION_LIST, 6000, 0, 1500, 1500);
-    Engine().CurrentList = INTERACTION_LIST;
-    Engine().ButtonsLive = true;
+    // Each answer is judged and the run steps on (the objects go): each click on a new page.
+    auto page = [this] {
+        ResetObjectList();
+        auto down = Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
+        down->RespondToMouseDown = true;
+        down->RespondToClick = true;
+        auto click = Spot(2, INTERACTION_LIST, 3000, 0, 1500, 1500);
+        click->RespondToClick = true;
+        Spot(3, INTERACTION_LIST, 6000, 0, 1500, 1500);
+        Engine().CurrentList = INTERACTION_LIST;
+        Engine().CurrentPos = 0;
+    };
+    page();
 
-    QTest::mouseClick(window.get(), Qt::RightButton, {}, Px(700, 700));
     // Pressing answers at once; the click after it does not answer a second time.
-    EXPECT_EQ(calls, QStringList({"hotspot:1:32"}));
+    EXPECT_EQ(ClickAnswer(Qt::RightButton, Px(700, 700)), "spot1=");
     EXPECT_EQ(SystemValue(VarLEFTMOUSE).toText(), "False");
     EXPECT_EQ(SystemValue(VarRIGHTMOUSE).toText(), "True");
-    calls.clear();
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(3700, 700));
-    EXPECT_EQ(calls, QStringList({"hotspot:2:32"}));
+    EXPECT_FALSE(ButtonPresses().ClickInProgress);
+    page();
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(3700, 700)), "spot2=");
     EXPECT_EQ(SystemValue(VarLEFTMOUSE).toText(), "True");
-    calls.clear();
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(6700, 700));
-    EXPECT_TRUE(calls.isEmpty());
+    page();
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(6700, 700)), QString());
     EXPECT_FALSE(ButtonPresses().ClickInProgress);
     // While the engine is busy (and no loop runs) nothing is taken.
-    Engine().EngineBusy = true;
+    SetEngineBusy(true);
     QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(3700, 700));
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(Answered(), QString());
 }
 
 TEST_F(MouseTest, DoubleClickOnAHotSpotRaisesItsDoubleClickAfterTheClick)
@@ -99,10 +142,10 @@ TEST_F(MouseTest, DoubleClickOnAHotSpotRaisesItsDoubleClickAfterTheClick)
     s->RespondToDblClick = true;
     Engine().CurrentList = INTERACTION_LIST;
     // The platform's order: press, release, double click, release.
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(700, 700));
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(700, 700)), QString());
     QTest::mouseDClick(window.get(), Qt::LeftButton, {}, Px(700, 700));
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, Px(700, 700));
-    EXPECT_EQ(calls, QStringList({"hotspot:1:32"}));
+    EXPECT_EQ(Answered(), "spot1=");
     EXPECT_FALSE(DragState().DoubleClick);
 }
 
@@ -112,8 +155,7 @@ TEST_F(MouseTest, AReleaseDuringThePressIsHeldAndReplayedAfterIt)
     piece->LockPosition = true;
     piece->DragImage = QStringLiteral("DRAG.BMP"); // the swap yields to pending messages
     Engine().CurrentList = INTERACTION_LIST;
-    int missed = 0;
-    InputSeams().MissedTarget = [&missed](LessonObject&, bool&) { ++missed; };
+    TestDrops& drops = UseTestDrops();
     bool heldWhilePressing = false;
     bool dragDuringPress = true;
     auto old = Services::setEvents(std::make_unique<YieldOnce>([&] {
@@ -121,7 +163,7 @@ TEST_F(MouseTest, AReleaseDuringThePressIsHeldAndReplayedAfterIt)
         QMouseEvent up(QEvent::MouseButtonRelease, QPointF(Px(2000, 2000)), QPointF(Px(2000, 2000)),
                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &up);
-        heldWhilePressing = DragState().PendingRelease && missed == 0;
+        heldWhilePressing = DragState().PendingRelease && drops.missed == 0;
         dragDuringPress = DragState().DragMode;
     }));
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(Px(2000, 2000)), QPointF(Px(2000, 2000)), Qt::LeftButton,
@@ -135,7 +177,7 @@ TEST_F(MouseTest, AReleaseDuringThePressIsHeldAndReplayedAfterIt)
     EXPECT_FALSE(DragState().InPress);
     EXPECT_FALSE(DragState().InRelease);
     EXPECT_FALSE(DragState().DragMode);
-    EXPECT_EQ(missed, 1);
+    EXPECT_EQ(drops.missed, 1);
     EXPECT_EQ(DragState().CurrentDragObject, piece);
 }
 
@@ -153,7 +195,7 @@ TEST_F(MouseTest, DragFollowsThePointerAndADropRecordsWhatLiesOnTheTarget)
     second->OriginalValue = second->Value = QStringLiteral("P2");
     Engine().CurrentList = INTERACTION_LIST;
     // The drop target is the hot spot under the piece's corner.
-    InputSeams().CurrentTarget = [](LessonObject& p) -> ObjectPtr {
+    UseTestDrops().target = [](DragDropClass& p) -> ObjectPtr {
         for (const ObjectPtr& o : ObjectList().List())
             if (o->ActionType == KindHotSpot && PointOnObject(*o, p.oLeft(), p.oTop()))
                 return o;
@@ -202,9 +244,8 @@ TEST_F(MouseTest, AWrongDropWithReturnIfNotCorrectLeavesTheValuesAsTheyWere)
     piece->CorrectHotSpot = 99;
     piece->ReturnIfNotCorrect = true;
     Engine().CurrentList = INTERACTION_LIST;
-    InputSeams().CurrentTarget = [target](LessonObject&) -> ObjectPtr { return target; };
-    int missed = 0;
-    InputSeams().MissedTarget = [&missed](LessonObject&, bool&) { ++missed; };
+    TestDrops& drops = UseTestDrops();
+    drops.target = [target](DragDropClass&) -> ObjectPtr { return target; };
     QTest::mousePress(window.get(), Qt::LeftButton, {}, Px(150, 150));
     QMouseEvent mv(QEvent::MouseMove, QPointF(Px(6300, 300)), QPointF(), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &mv);
@@ -212,23 +253,19 @@ TEST_F(MouseTest, AWrongDropWithReturnIfNotCorrectLeavesTheValuesAsTheyWere)
     EXPECT_EQ(target->Value, "T");
     EXPECT_EQ(piece->Value, "P");
     EXPECT_EQ(target->DroppedID, -1);
-    EXPECT_EQ(missed, 1);
+    EXPECT_EQ(drops.missed, 1);
 }
 
 TEST_F(MouseTest, ReleasingAPieceWhereItWasPressedIsAClickOnIt)
 {
     auto piece = Piece(10, INTERACTION_LIST, 1500, 1500, 1500, 1500);
     piece->RespondClick = true;
+    piece->Value = QStringLiteral("P");
     Engine().CurrentList = INTERACTION_LIST;
-    bool asked = false;
-    InputSeams().CurrentTarget = [&asked](LessonObject&) -> ObjectPtr {
-        asked = true;
-        return nullptr;
-    };
+    TestDrops& drops = UseTestDrops();
     // Pressed exactly on the corner: the corner is where it was pressed.
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, Px(1500, 1500));
-    EXPECT_FALSE(asked);
-    EXPECT_EQ(calls, QStringList({"hotspot:10:24"}));
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, Px(1500, 1500)), "piece10=P");
+    EXPECT_EQ(drops.asked, 0);
     EXPECT_FALSE(DragState().DragMode);
 }
 
@@ -244,7 +281,7 @@ TEST_F(MouseTest, ClicksEndPausesOfClickTypesOnly)
         p->PauseMode = 1;
         Add_To_ObjectCollection(p, SegmentInsertPosition());
         Engine().CurrentPos = static_cast<int16_t>(ObjectList().PositionOf(50));
-        Engine().EngineBusy = false;
+        SetEngineBusy(false);
         EventTimer().Tag = QStringLiteral("PAUSE");
         EventTimer().SetEnabled(false);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
@@ -257,21 +294,20 @@ TEST_F(MouseTest, ClicksEndPausesOfClickTypesOnly)
 
 TEST_F(MouseTest, AnyClickAnswersTheInteractionButNotInAMenu)
 {
-    Engine().CurrentType = 5; // an element
-    CurrentElement().AnyClick = 1;
-    Engine().ButtonsLive = true;
-    Engine().CurrentList = INTERACTION_LIST;
-    Engine().CurrentPos = 0;
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(calls, QStringList({"anyclick"}));
-    calls.clear();
-    Engine().CurrentList = MENUINTERACTION_LIST;
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(calls.isEmpty());
+    // Each answer is judged and the run steps on: each click on a new element.
+    auto element = [](int list, int pos) {
+        Engine().CurrentType = 5;
+        CurrentElement().AnyClick = 1;
+        Engine().CurrentList = static_cast<int16_t>(list);
+        Engine().CurrentPos = static_cast<int16_t>(pos);
+    };
+    element(INTERACTION_LIST, 0);
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), "=");
+    element(MENUINTERACTION_LIST, 0);
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), QString());
     // Past the end of the list the any-click answers whatever the list.
-    Engine().CurrentPos = 40;
-    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_EQ(calls, QStringList({"anyclick"}));
+    element(MENUINTERACTION_LIST, 40);
+    EXPECT_EQ(ClickAnswer(Qt::LeftButton, QPoint(5, 5)), "=");
     CurrentElement().AnyClick = 0;
 }
 
@@ -280,9 +316,16 @@ TEST_F(MouseTest, MovingBetweenHotSpotsEntersEachOnceAndLeavingResets)
     Spot(1, INTERACTION_LIST, 0, 0, 1500, 1500);
     Spot(2, INTERACTION_LIST, 1500, 0, 1500, 1500);
     Engine().CurrentList = INTERACTION_LIST;
-    QStringList tips;
-    InputSeams().StartTip = [&tips](int ms, const QString& id, QPoint) { tips << id + ":" + QString::number(ms); };
-    InputSeams().FeedbackDelay = [](const LessonObject& o) { return o.ID == 2 ? 0.5 : 0.0; };
+    // Tips standing in for the tip window: the delays asked for, and the show timers started.
+    struct TipWindow : MouseOverTips {
+        QStringList started;
+        double FeedbackDelay(const LessonObject& o) override { return o.ID == 2 ? 0.5 : 0.0; }
+        void Start(int ms, const QString& id, QPoint) override { started << id + ":" + QString::number(ms); }
+    };
+    auto owned = std::make_unique<TipWindow>();
+    TipWindow& tipWindow = *owned;
+    InstallTips(std::move(owned));
+    const QStringList& tips = tipWindow.started;
     Engine().ButtonsLive = true;
     auto move = [this](QPoint p) {
         QMouseEvent mv(QEvent::MouseMove, QPointF(p), QPointF(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

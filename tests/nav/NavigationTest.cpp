@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         InProcessTest::SetUp();
-        InstallRandomOptions();
     }
 
     // The learner used an object: what the interaction entry does before the move.

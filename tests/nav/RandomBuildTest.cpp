@@ -16,7 +16,6 @@ protected:
     void SetUp() override
     {
         InProcessTest::SetUp();
-        InstallRandomOptions();
         listener = AddLogListener([this](const LogEvent& e) {
             if (e.kind == LogEvent::Quality)
                 quality << e.text;

@@ -16,8 +16,8 @@ namespace {
 // Pairs of folders that still include each other, alphabetically within each pair.
 const QStringList kKnownPairs{
     "data|shell",    "diag|shell",     "display|engine", "display|objects", "display|shell",
-    "engine|input",  "engine|objects", "engine|shell",   "engine|vars",     "input|objects",
-    "input|shell",   "objects|shell",  "shell|vars",
+    "engine|objects", "engine|shell",  "engine|vars",    "input|objects",   "input|shell",
+    "objects|shell", "shell|vars",
 };
 
 QSet<QString> FolderEdges()

@@ -2,6 +2,8 @@
 // INI files.
 #include "ShellFixture.h"
 
+#include "display/Display.h"
+#include "display/Overlap.h"
 #include "platform/SxError.h"
 #include "shell/Messages.h"
 #include "support/TestSupport.h"
@@ -130,10 +132,10 @@ TEST_F(ShellTest, ShowMessageUsesButtonsIconAndAnswer)
     EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
     EXPECT_EQ(boxes[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(boxes[0].title, "Warning");
-    bool unfrozen = false;
-    Shell().removeFrozenPicture = [&] { unfrozen = true; };
+    // A frozen picture over the lesson window goes before the box.
+    FreezeScreen();
     EXPECT_EQ(ShowMessage(12, MB_YESNO + MB_ICONQUESTION, MSGT_EXITLESSON), IDNO);
-    EXPECT_TRUE(unfrozen);
+    EXPECT_FALSE(DisplayState().ScreenFrozen);
     EXPECT_EQ(boxes[1].icon, MsgIcon::Question);
 }
 

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "data/LessonStore.h"
+#include "objects/PendingFeatures.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 #include "shell/RunParameters.h"
@@ -287,21 +288,21 @@ TEST_F(ShellTest, EndLessonGuardsEachStepOnItsOwn)
     sxtest::WriteFile(Settings().TempPath + "ANNE.TMP", "");
     sxtest::WriteFile(Settings().TempPath + "OTHER.par", "");
     Settings().ErrorLogging = true;
-    int statistics = 0;
-    bool displayRestored = false;
-    Shell().stopSounds = [] { throw SxError(ErrDeviceIO); };
-    Shell().restoreVolume = [](int32_t, int32_t) { throw SxError(ErrInvalidCall); };
-    Shell().writeStatistics = [&] { ++statistics; };
-    Shell().restoreDisplayMode = [&] { displayRestored = true; };
+    Settings().LessonName = "GUARDS";
+    // The volume cannot be restored: that step fails on its own.
+    struct BrokenVolume : MediaPlayback {
+        void RestoreVolume(int32_t, int32_t) override { throw SxError(ErrDeviceIO); }
+    };
+    InstallMedia(std::make_unique<BrokenVolume>());
 
     End_Lesson(true);
+    InstallMedia(nullptr);
     EXPECT_TRUE(sxtest::ReadFile(win).endsWith("50\r\nN\r\n"));
     EXPECT_EQ(sxtest::ReadFile(win).count("\r\n"), 6);
-    EXPECT_EQ(statistics, 1);
+    EXPECT_TRUE(QFileInfo::exists(Settings().DataPath + "GUARDS.STA"));
     EXPECT_FALSE(QFileInfo::exists(Settings().TempPath + "ANNE.par"));
     EXPECT_FALSE(QFileInfo::exists(Settings().TempPath + "ANNE.TMP"));
     EXPECT_TRUE(QFileInfo::exists(Settings().TempPath + "OTHER.par"));
-    EXPECT_TRUE(displayRestored);
     EXPECT_EQ(exits, QVector<int>{0});
     const QByteArray log = sxtest::ReadFile(Settings().TempPath + "ERRORLOG.TXT");
     EXPECT_TRUE(log.contains("End_Lesson " + Settings().TempPath.toUtf8() + "ANNE.par  57"));

@@ -5,7 +5,6 @@
 #include "platform/Services.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "vars/Variables.h"
 
 #include <QDir>
@@ -63,7 +62,6 @@ protected:
         sx::ResetEngine();
         sx::ResetPreferences();
         sx::BuildVariableTable();
-        sx::Shell() = sx::ShellHooks{};
         auto& s = sx::Settings();
         s.SorvexPath = root;
         s.SystemPath = root + QStringLiteral("SYSTEM/");
@@ -80,7 +78,6 @@ protected:
     {
         sx::Services::setMessages(std::move(oldMessages));
         sx::Services::setProgramExit(std::move(oldExit));
-        sx::Shell() = sx::ShellHooks{};
         sx::ResetSettings();
         sx::ResetEngine();
         sx::ResetPreferences();

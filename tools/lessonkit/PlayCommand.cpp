@@ -22,7 +22,6 @@
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "shell/ShellHooks.h"
 #include "shell/Startup.h"
 #include "shell/Wiring.h"
 #include "vars/Variables.h"
@@ -581,7 +580,12 @@ public:
 
 // The open-file dialog: a script cannot choose a file, so it is cancelled at once (traced
 // as a box answered "cancel"); the lesson then cannot be opened.
-QString CancelOpenFileDialog(const QString& startFolder)
+class CancelledOpenFileDialog : public FileDialogs {
+public:
+    QString chooseLessonFile(QWidget*, const QString& startFolder) override;
+};
+
+QString CancelledOpenFileDialog::chooseLessonFile(QWidget*, const QString& startFolder)
 {
     if (PlaySession* s = g_session) {
         s->Trace(QStringLiteral("message"), {{QStringLiteral("no"), QJsonValue::Null},
@@ -705,15 +709,12 @@ int Play(int argc, char** argv)
                        {QStringLiteral("repeat"), repeat},
                        {QStringLiteral("score"), score}});
     };
-    Shell().chooseLessonFile = CancelOpenFileDialog;
+    Services::setFileDialogs(std::make_unique<CancelledOpenFileDialog>());
     // The variables are read before the end empties their table.
-    auto oldEnding = Shell().markEngineEnding;
-    Shell().markEngineEnding = [&session, oldEnding] {
+    ob.ending = [&session] {
         session.engineEnding = true;
         session.DiffShown();
         session.TakeVars();
-        if (oldEnding)
-            oldEnding();
     };
 
     try {
