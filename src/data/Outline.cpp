@@ -1,6 +1,6 @@
 #include "data/Outline.h"
 
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
@@ -462,23 +462,18 @@ bool IsElementType() { return IsElementType(Engine().CurrentType); }
 
 void Get_ID_And_Type(int pos)
 {
-    try {
+    LoggedStep(QStringLiteral("Get_ID_And_Type"), [&] {
         const QString data = Outline().dataText(pos);
         Engine().CurrentID = CLngText(ReadItemField(data, QStringLiteral("ID=")));
         Engine().CurrentType = CIntText(ReadItemField(data, QStringLiteral("TYPE=")));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_ID_And_Type"), e);
-    }
+    });
 }
 
 int32_t Get_ID(int pos)
 {
-    try {
+    return LoggedOr(QStringLiteral("Get_ID"), int32_t{0}, [&] {
         return CLngText(ReadItemField(Outline().dataText(pos), QStringLiteral("ID=")));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_ID"), e);
-        return 0;
-    }
+    });
 }
 
 int16_t ItemType(int pos)
@@ -496,7 +491,7 @@ int16_t ItemType() { return ItemType(Outline().selectedPos()); }
 
 int Find_Tlist_ID(int32_t id, int start)
 {
-    try {
+    return LoggedOr(QStringLiteral("Find_Tlist_ID"), 0, [&]() -> int {
         const LessonOutline& o = Outline();
         const QString needle = QStringLiteral("|ID=") + QString::number(id) + u'|';
         const int n = o.count();
@@ -507,10 +502,7 @@ int Find_Tlist_ID(int32_t id, int start)
                 return p;
         }
         return start;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Find_Tlist_ID"), e);
-        return 0;
-    }
+    });
 }
 
 int Find_Tlist_ID(int32_t id) { return Find_Tlist_ID(id, Engine().CurrentEntityPos); }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <map>
 #include <algorithm>
@@ -67,6 +69,17 @@ public:
     }
 };
 
+class PrimaryScreen : public ScreenInfo {
+public:
+    int colourDepth() const override
+    {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            if (QScreen* s = app->primaryScreen())
+                return s->depth();
+        return 24;
+    }
+};
+
 class QtPump : public EventPump {
 public:
     void processEvents() override
@@ -83,6 +96,7 @@ struct Registry {
     std::unique_ptr<ProgramExit> exit = std::make_unique<QuitExit>();
     std::unique_ptr<EventPump> events = std::make_unique<QtPump>();
     std::unique_ptr<TimerService> timers = std::make_unique<QtTimers>();
+    std::unique_ptr<ScreenInfo> screen = std::make_unique<PrimaryScreen>();
 };
 
 Registry& Reg()
@@ -107,6 +121,8 @@ MessagePresenter& messages() { return *Reg().messages; }
 ProgramExit& programExit() { return *Reg().exit; }
 EventPump& events() { return *Reg().events; }
 TimerService& timers() { return *Reg().timers; }
+ScreenInfo& screen() { return *Reg().screen; }
+std::unique_ptr<ScreenInfo> setScreen(std::unique_ptr<ScreenInfo> s) { return Swap(Reg().screen, std::move(s)); }
 std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t) { return Swap(Reg().timers, std::move(t)); }
 ManualClock& UseVirtualTime(const QDateTime& start)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Services the engine reaches through one seam so that tests and lessonkit can
 // replace them: the clock, the random source, message boxes, the end of the
-// program and the event pump. Each has a default that does the real thing.
+// program, the event pump, the timers and the screen. Each has a default that does
+// the real thing.
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
@@ -57,6 +58,14 @@ public:
     virtual void processEvents() = 0;
 };
 
+// The screen the lesson window shows on. The real one asks the primary screen, and
+// answers 24 bits without one.
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    virtual int colourDepth() const = 0;        // bits per pixel (COLOURS = 2 ^ depth)
+};
+
 // Timers of the player (EventTimer, TimeoutTimer, the option and lesson timers, the
 // tip timers): each call arms one shot that runs on the Qt event loop after `ms`
 // milliseconds of the player's clock. The real service uses Qt timers; the virtual one
@@ -80,6 +89,7 @@ MessagePresenter& messages();
 ProgramExit& programExit();
 EventPump& events();
 TimerService& timers();
+ScreenInfo& screen();
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c);
 std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r);
@@ -87,6 +97,7 @@ std::unique_ptr<MessagePresenter> setMessages(std::unique_ptr<MessagePresenter> 
 std::unique_ptr<ProgramExit> setProgramExit(std::unique_ptr<ProgramExit> e);
 std::unique_ptr<EventPump> setEvents(std::unique_ptr<EventPump> e);
 std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t);
+std::unique_ptr<ScreenInfo> setScreen(std::unique_ptr<ScreenInfo> s);
 // Virtual time: a ManualClock starting at `start` becomes the clock and VirtualTimers
 // the timer service (both replace what was there). Returns the clock.
 ManualClock& UseVirtualTime(const QDateTime& start);

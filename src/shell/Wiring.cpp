@@ -1,5 +1,6 @@
 #include "shell/Wiring.h"
 
+#include "data/Packages.h"
 #include "display/Display.h"
 #include "engine/Interactions.h"
 #include "engine/RandomOptions.h"
@@ -7,6 +8,7 @@
 #include "engine/Scoring.h"
 #include "input/Input.h"
 #include "objects/PendingFeatures.h"
+#include "shell/PlayerVariableSources.h"
 
 #include <memory>
 
@@ -22,11 +24,14 @@ void WirePlayer()
     InstallAnswer();
     InstallScoring();
     InstallRandomOptions();
+    // Variables: the lesson objects, scores, translation file and exchange folder they read.
+    InstallVarSources(std::make_unique<PlayerVariableSources>());
     // Input: the lesson window's mouse and keys.
     InstallInput();
-    // Not built yet: sound, video and media playback; rich text.
+    // Not built yet: sound, video and media playback; rich text; web lessons.
     InstallMedia(std::make_unique<MediaPlayback>());
     InstallRichText(std::make_unique<RichTextViews>());
+    InstallWeb(std::make_unique<WebLessons>());
 }
 
 } // namespace sx
