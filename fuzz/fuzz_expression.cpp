@@ -5,33 +5,47 @@
 #include "vars/Conditions.h"
 #include "vars/Expression.h"
 #include "vars/UserVariables.h"
-#include "vars/VarHooks.h"
+#include "vars/VariableSources.h"
 #include "vars/Variables.h"
 
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace {
+
+// Objects made up from their IDs: every third is missing, the others are main buttons
+// and radio buttons of every cycle, with and without pictures.
+class MadeUpObjects : public sx::VariableSources {
+public:
+    std::optional<sx::ObjectState> ObjectById(int32_t id) override
+    {
+        if (id % 3 == 0)
+            return std::nullopt;
+        sx::ObjectState o;
+        o.ActionType = static_cast<int16_t>(id % 2 ? 15 : 43);
+        o.cycle = static_cast<int16_t>(id % 8);
+        o.hasPicture = id % 5 == 0;
+        o.downFrame = static_cast<int16_t>(id % 3);
+        o.value = sx::VarValue::Text(QStringLiteral("v") + QString::number(id));
+        o.controlValue = sx::VarValue::Number(id % 2);
+        return o;
+    }
+};
+
+class TrueColourScreen : public sx::ScreenInfo {
+public:
+    int colourDepth() const override { return 24; }
+};
 
 void Prepare()
 {
     static bool ready = false;
     if (!ready) {
         ready = true;
-        sx::MutableVariableHooks().colourDepth = [] { return 24; };
-        sx::MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<sx::ObjectState> {
-            if (id % 3 == 0)
-                return std::nullopt;
-            sx::ObjectState o;
-            o.ActionType = static_cast<int16_t>(id % 2 ? 15 : 43);
-            o.cycle = static_cast<int16_t>(id % 8);
-            o.hasPicture = id % 5 == 0;
-            o.downFrame = static_cast<int16_t>(id % 3);
-            o.value = sx::VarValue::Text(QStringLiteral("v") + QString::number(id));
-            o.controlValue = sx::VarValue::Number(id % 2);
-            return o;
-        };
+        sx::Services::setScreen(std::make_unique<TrueColourScreen>());
+        sx::InstallVarSources(std::make_unique<MadeUpObjects>());
     }
     // Same start for every input: a fresh table.
     sx::BuildVariableTable();

@@ -1,6 +1,6 @@
 #include "data/ObjectRecords.h"
 
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 
 #include <algorithm>
 #include <utility>
@@ -156,7 +156,7 @@ QString FakeBackMarkerText(int32_t id)
 
 QString ExtractListLine(const QString& text)
 {
-    try {
+    return LoggedOr(QStringLiteral("ExtractListLine"), text, [&]() -> QString {
         const qsizetype s = text.indexOf(QStringLiteral("LISTLINE="), 0, Qt::CaseInsensitive);
         if (s < 0)
             return text;
@@ -164,10 +164,7 @@ QString ExtractListLine(const QString& text)
         if (e < 0)
             return text;
         return text.left(s) + kCrLf + text.mid(e + 2);
-    } catch (const std::exception& err) {
-        LogError(QStringLiteral("ExtractListLine"), err);
-        return text;
-    }
+    });
 }
 
 } // namespace sx

@@ -1,5 +1,6 @@
 #include "data/Outline.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
@@ -459,12 +460,9 @@ bool IsElementType(int16_t type) { return !IsContainerType(type); }
 
 int32_t Get_ID(int pos)
 {
-    try {
+    return LoggedOr(QStringLiteral("Get_ID"), int32_t{0}, [&] {
         return CLngText(ReadItemField(Outline().dataText(pos), QStringLiteral("ID=")));
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_ID"), e);
-        return 0;
-    }
+    });
 }
 
 int16_t ItemType(int pos)
@@ -482,7 +480,7 @@ int16_t ItemType() { return ItemType(Outline().selectedPos()); }
 
 int Find_Tlist_ID(int32_t id, int start)
 {
-    try {
+    return LoggedOr(QStringLiteral("Find_Tlist_ID"), 0, [&]() -> int {
         const LessonOutline& o = Outline();
         const QString needle = QStringLiteral("|ID=") + QString::number(id) + u'|';
         const int n = o.count();
@@ -493,10 +491,7 @@ int Find_Tlist_ID(int32_t id, int start)
                 return p;
         }
         return start;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Find_Tlist_ID"), e);
-        return 0;
-    }
+    });
 }
 
 } // namespace sx

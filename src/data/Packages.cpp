@@ -2,6 +2,7 @@
 
 #include "data/LessonStore.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
@@ -234,10 +235,28 @@ PackageLimits SetPackageLimits(const PackageLimits& limits)
 
 const PackageLimits& CurrentPackageLimits() { return Limits(); }
 
-WebLessonHooks& WebHooks()
+namespace {
+std::unique_ptr<WebLessons> g_web = std::make_unique<WebLessons>();
+} // namespace
+
+bool WebLessons::Available()
 {
-    static WebLessonHooks h;
-    return h;
+    LogNotBuilt(QStringLiteral("Web lessons"));
+    return false;
+}
+
+QString WebLessons::GetResource(const QString&)
+{
+    LogNotBuilt(QStringLiteral("Web lessons"));
+    return QString();
+}
+
+void WebLessons::OpenBrowser(const QString&, int) { LogNotBuilt(QStringLiteral("The lesson browser window")); }
+
+WebLessons& Web() { return *g_web; }
+void InstallWeb(std::unique_ptr<WebLessons> web)
+{
+    g_web = web ? std::move(web) : std::make_unique<WebLessons>();
 }
 
 bool IsPackage(const QString& path)
@@ -352,17 +371,16 @@ QString VersionFileName(const QString& lessonFile)
 bool OpenLesson(const QString& folderIn, const QString& fileIn)
 {
     PlayerSettings& s = Settings();
-    WebLessonHooks& web = WebHooks();
+    WebLessons& web = Web();
     QString folder = folderIn;
     QString file = fileIn;
     bool browserOpened = false;
-    try {
+    const bool opened = LoggedOr(QStringLiteral("OpenLesson"), false, [&] {
         // 1.
         s.LessonName = WithoutExtension(file);
         s.LessonFile = file;
         s.LessonFolder = folder;
-        if (web.setLessonDownload)
-            web.setLessonDownload(false);
+        web.SetLessonDownload(false);
         bool webPackage = false;
         QString path;
         if (IsWebText(folder)) {
@@ -393,59 +411,44 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
 
         // 4. A web lesson.
         if (IsWebText(folder)) {
-            if (!web.getResource || !web.setLessonAddress)
+            if (!web.Available())
                 throw SxError(ErrFileNotFound, QStringLiteral("Web lessons are not available"));
-            web.setLessonAddress(folder);
-            if (web.stopDownloads)
-                web.stopDownloads();
+            web.SetLessonAddress(folder);
+            web.StopDownloads();
             s.LessonFolder = s.TempPath;
             QDateTime versionDate;
             const QString versionFile = VersionFileName(s.LessonFile);
             if (!versionFile.isEmpty()) {
-                if (web.deleteCachedCopy)
-                    web.deleteCachedCopy(versionFile);
-                if (web.addToDownloadList)
-                    web.addToDownloadList(versionFile);
-                if (web.startDownload)
-                    web.startDownload();
-                const QString local = web.getResource(versionFile);
+                web.DeleteCachedCopy(versionFile);
+                web.AddToDownloadList(versionFile);
+                web.StartDownload();
+                const QString local = web.GetResource(versionFile);
                 if (!local.isEmpty())
                     versionDate = ParseVersionDate(ReadIniValue(local, QStringLiteral("Version"),
                                                                 QStringLiteral("Date"), QString()));
             }
             double elapsed = 0;
             if (!webPackage) {
-                if (web.stopDownloads)
-                    web.stopDownloads();
-                if (web.addToDownloadList)
-                    web.addToDownloadList(file);
-                if (web.setLessonDownload)
-                    web.setLessonDownload(true);
-                if (web.startDownload)
-                    web.startDownload();
-                if (web.openBrowser) {
-                    browserOpened = true;
-                    web.openBrowser(folder + QStringLiteral("Sorvex.HTM"), 0);
-                }
+                web.StopDownloads();
+                web.AddToDownloadList(file);
+                web.SetLessonDownload(true);
+                web.StartDownload();
+                browserOpened = true;
+                web.OpenBrowser(folder + QStringLiteral("Sorvex.HTM"), 0);
                 const qint64 t0 = Services::clock().elapsedMs();
-                path = web.getResource(file);
+                path = web.GetResource(file);
                 elapsed = (Services::clock().elapsedMs() - t0) / 1000.0;
             }
             if (path.isEmpty())
                 throw SxError(ErrFileNotFound);
             if (versionDate.isValid() && versionDate != PackageLessonDate(path) &&
                 elapsed < RefetchBelowSeconds) {
-                if (web.deleteCachedCopy)
-                    web.deleteCachedCopy(file);
-                if (web.stopDownloads)
-                    web.stopDownloads();
-                if (web.addToDownloadList)
-                    web.addToDownloadList(file);
-                if (web.startDownload)
-                    web.startDownload();
-                if (web.setLessonDownload)
-                    web.setLessonDownload(true);
-                path = web.getResource(file);
+                web.DeleteCachedCopy(file);
+                web.StopDownloads();
+                web.AddToDownloadList(file);
+                web.StartDownload();
+                web.SetLessonDownload(true);
+                path = web.GetResource(file);
                 if (path.isEmpty())
                     throw SxError(ErrFileNotFound);
             }
@@ -481,13 +484,14 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
         if (OpenLessonStore(WithSlash(s.LessonFolder) + s.LessonName) == StoreStatusOk)
             return true;
         CloseAllForms();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("OpenLesson"), e);
-    }
+        return false;
+    });
+    if (opened)
+        return true;
 
     // 8.
-    if (browserOpened && web.closeBrowser)
-        web.closeBrowser();
+    if (browserOpened)
+        web.CloseBrowser();
     ShowMessage(MSG_NOLESSON, MB_OK, MessageTitle(folder + file));
     return false;
 }

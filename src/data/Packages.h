@@ -17,7 +17,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 namespace sx {
 
@@ -55,22 +55,31 @@ QString ReadWebAddress(const QString& path);
 // LessonFile up to and including its first ".", then "ver"; empty without ".".
 QString VersionFileName(const QString& lessonFile);
 
-// The web half: the resource downloader and the lesson browser window fill these.
-// Until they are there a web lesson cannot be fetched and OpenLesson fails cleanly.
-struct WebLessonHooks {
-    std::function<void(const QString& address)> setLessonAddress;
-    std::function<void()> stopDownloads;
-    std::function<void(const QString& name)> addToDownloadList;
-    std::function<void()> startDownload;
-    std::function<void(const QString& name)> deleteCachedCopy;
-    std::function<void(bool on)> setLessonDownload;
+// The web half of opening a lesson: the resource downloader and the lesson browser
+// window. Not built yet: the null implementation fetches nothing, so a web lesson fails
+// cleanly (message 6) and the error log says once that web lessons are not built yet.
+// The wiring installs it; tests may install a stand-in after the wiring.
+class WebLessons {
+public:
+    virtual ~WebLessons() = default;
+    // Whether lessons can be fetched from the web; asked when a lesson is at a web
+    // address. The null implementation answers false.
+    virtual bool Available();
+    virtual void SetLessonAddress(const QString& address) { (void)address; }
+    virtual void StopDownloads() {}
+    virtual void AddToDownloadList(const QString& name) { (void)name; }
+    virtual void StartDownload() {}
+    virtual void DeleteCachedCopy(const QString& name) { (void)name; }
+    virtual void SetLessonDownload(bool on) { (void)on; }
     // Waits until the resource is present; its local path, or empty.
-    std::function<QString(const QString& name)> getResource;
+    virtual QString GetResource(const QString& name);
     // The modal browser window on the address (mode 0); returns when the learner starts.
-    std::function<void(const QString& address, int mode)> openBrowser;
-    std::function<void()> closeBrowser;
+    virtual void OpenBrowser(const QString& address, int mode);
+    virtual void CloseBrowser() {}
 };
-WebLessonHooks& WebHooks();
+
+WebLessons& Web();
+void InstallWeb(std::unique_ptr<WebLessons> web);
 
 // Re-fetch rule of the update check: a package fetched in less than this many seconds
 // came from the local cache and is fetched again when the web has a newer one.

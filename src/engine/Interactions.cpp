@@ -27,7 +27,6 @@
 #include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 
 #include <QWidget>
@@ -524,38 +523,42 @@ void CountAttempt()
         Observer().answer(SystemValue(VarANSWER).toText(), AttemptNow());
 }
 
+// ---------------------------------------------------------------- what the variables read
+
+std::optional<ObjectState> ObjectStateById(int32_t id)
+{
+    ObjectPtr o = ObjectList().itemById(id);
+    if (!o || o->ActionType == KindNone)
+        return std::nullopt;
+    ObjectState st;
+    st.ActionType = o->ActionType;
+    st.value = VarValue::Text(ObjectValue(*o));
+    st.controlValue = ControlValue(*o);
+    if (o->ActionType == KindMainButton) {
+        st.cycle = static_cast<int16_t>(Cycle(*o));
+        st.hasPicture = !NoPicture(*o);
+        st.downFrame = static_cast<int16_t>(ControlInt(*o, "cc3DDownFrame"));
+    }
+    return st;
+}
+
+std::vector<bool> InteractionCheckBoxTicks()
+{
+    std::vector<bool> ticks;
+    const int count = SegmentCount(INTERACTION_LIST);
+    const int first = SegmentFirst(INTERACTION_LIST);
+    for (int p = first; count > 0 && p < first + count; ++p) {
+        ObjectPtr o = ObjectList().item(p);
+        if (o->ActionType == KindCheckBox)
+            ticks.push_back(TextToBool(o->Value, false));
+    }
+    return ticks;
+}
+
 // ---------------------------------------------------------------- connections
 
 void InstallAnswer()
 {
-    // What conditions and CHECKBOXES read of the answer objects.
-    VarsHooks& v = MutableVariableHooks();
-    v.objectLookup = [](int32_t id) -> std::optional<ObjectState> {
-        ObjectPtr o = ObjectList().itemById(id);
-        if (!o || o->ActionType == KindNone)
-            return std::nullopt;
-        ObjectState st;
-        st.ActionType = o->ActionType;
-        st.value = VarValue::Text(ObjectValue(*o));
-        st.controlValue = ControlValue(*o);
-        if (o->ActionType == KindMainButton) {
-            st.cycle = static_cast<int16_t>(Cycle(*o));
-            st.hasPicture = !NoPicture(*o);
-            st.downFrame = static_cast<int16_t>(ControlInt(*o, "cc3DDownFrame"));
-        }
-        return st;
-    };
-    v.interactionCheckBoxes = [] {
-        std::vector<bool> ticks;
-        const int count = SegmentCount(INTERACTION_LIST);
-        const int first = SegmentFirst(INTERACTION_LIST);
-        for (int p = first; count > 0 && p < first + count; ++p) {
-            ObjectPtr o = ObjectList().item(p);
-            if (o->ActionType == KindCheckBox)
-                ticks.push_back(TextToBool(o->Value, false));
-        }
-        return ticks;
-    };
 }
 
 } // namespace sx

@@ -1,8 +1,12 @@
 #pragma once
 // The learner's interaction: what counts as one, the entry point the input handlers and
 // the objects' events call, the answer objects' enabling, and the repeat operations.
+#include "vars/VariableSources.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace sx {
 
@@ -42,6 +46,12 @@ QString ResponseTimeText(double seconds);
 // Seconds from the start of the interaction to `now` (both seconds since midnight); an
 // answer given after midnight to an interaction begun before it counts across midnight.
 double ResponseSeconds(double now, double start);
+
+// What conditions, [-n] references and CHECKBOXES read of the lesson objects: the
+// state of the object with this ID on the object list (nullopt when there is none), and
+// whether each check box of the INTERACTION_LIST segment is ticked, in list order.
+std::optional<ObjectState> ObjectStateById(int32_t id);
+std::vector<bool> InteractionCheckBoxTicks();
 
 // Connects interactions, responses and scoring to the engine.
 void InstallAnswer();

@@ -14,7 +14,6 @@
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
 #include "shell/Startup.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 
 namespace sx {
@@ -229,13 +228,6 @@ void ElementScoreEntry(const ElementClass& element)
 
 void InstallScoring()
 {
-    VarsHooks& v = MutableVariableHooks();
-    v.totalScore = [] { return ScoreList().TotalScore(); };
-    v.possibleScore = [] { return ScoreList().PossibleScore(); };
-    v.optionScore = [](int32_t id) { return ScoreList().OptionScore(id); };
-    v.optionMaxScore = [](int32_t id) { return ScoreList().OptionMaxScore(id); };
-    v.scoreAnswer = [](int32_t id) { return ScoreList().Answer(id); };
-
     PossibleScoreHooks p;
     p.completedOptionMax = [](int32_t id, double& max) {
         if (!OptionList().IsInList(id) || !OptionList().itemById(id)->Completed)

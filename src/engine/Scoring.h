@@ -78,7 +78,7 @@ void WriteStatistics();
 // The score entry of an element being set up: its maximum, name and scoring switch.
 void ElementScoreEntry(const ElementClass& element);
 
-// Connects the score list to the engine and the variables.
+// Connects the score list to the engine, the outline's possible scores and the shell.
 void InstallScoring();
 
 } // namespace sx

@@ -6,9 +6,11 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -71,6 +73,17 @@ public:
             QCoreApplication::exit(code);
         else
             std::exit(code);
+    }
+};
+
+class PrimaryScreen : public ScreenInfo {
+public:
+    int colourDepth() const override
+    {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            if (QScreen* s = app->primaryScreen())
+                return s->depth();
+        return 24;
     }
 };
 
@@ -152,6 +165,7 @@ struct Registry {
     std::unique_ptr<DesktopPrograms> programs = std::make_unique<QtPrograms>();
     std::unique_ptr<MousePointer> pointer = std::make_unique<QtPointer>();
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
+    std::unique_ptr<ScreenInfo> screen = std::make_unique<PrimaryScreen>();
 };
 
 Registry& Reg()
@@ -182,6 +196,8 @@ FileDialogs& fileDialogs() { return *Reg().fileDialogs; }
 std::unique_ptr<DesktopPrograms> setPrograms(std::unique_ptr<DesktopPrograms> p) { return Swap(Reg().programs, std::move(p)); }
 std::unique_ptr<MousePointer> setPointer(std::unique_ptr<MousePointer> p) { return Swap(Reg().pointer, std::move(p)); }
 std::unique_ptr<FileDialogs> setFileDialogs(std::unique_ptr<FileDialogs> d) { return Swap(Reg().fileDialogs, std::move(d)); }
+ScreenInfo& screen() { return *Reg().screen; }
+std::unique_ptr<ScreenInfo> setScreen(std::unique_ptr<ScreenInfo> s) { return Swap(Reg().screen, std::move(s)); }
 std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t) { return Swap(Reg().timers, std::move(t)); }
 ManualClock& UseVirtualTime(const QDateTime& start)
 {

@@ -2,7 +2,8 @@
 // Services the engine reaches through one seam so that tests and lessonkit can
 // replace them: the clock, the random source, message boxes, the end of the
 // program, the event pump, the timers, programs and documents of the desktop, the
-// mouse pointer and the open-file dialog. Each has a default that does the real thing.
+// mouse pointer, the open-file dialog and the screen. Each has a default that does the
+// real thing.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,14 @@ public:
     virtual void processEvents() = 0;
 };
 
+// The screen the lesson window shows on. The real one asks the primary screen, and
+// answers 24 bits without one.
+class ScreenInfo {
+public:
+    virtual ~ScreenInfo() = default;
+    virtual int colourDepth() const = 0;        // bits per pixel (COLOURS = 2 ^ depth)
+};
+
 // Timers of the player (EventTimer, TimeoutTimer, the option and lesson timers, the
 // tip timers): each call arms one shot that runs on the Qt event loop after `ms`
 // milliseconds of the player's clock. The real service uses Qt timers; the virtual one
@@ -115,6 +124,7 @@ TimerService& timers();
 DesktopPrograms& programs();
 MousePointer& pointer();
 FileDialogs& fileDialogs();
+ScreenInfo& screen();
 
 std::unique_ptr<Clock> setClock(std::unique_ptr<Clock> c);
 std::unique_ptr<RandomSource> setRandom(std::unique_ptr<RandomSource> r);
@@ -125,6 +135,7 @@ std::unique_ptr<TimerService> setTimers(std::unique_ptr<TimerService> t);
 std::unique_ptr<DesktopPrograms> setPrograms(std::unique_ptr<DesktopPrograms> p);
 std::unique_ptr<MousePointer> setPointer(std::unique_ptr<MousePointer> p);
 std::unique_ptr<FileDialogs> setFileDialogs(std::unique_ptr<FileDialogs> d);
+std::unique_ptr<ScreenInfo> setScreen(std::unique_ptr<ScreenInfo> s);
 // Virtual time: a ManualClock starting at `start` becomes the clock and VirtualTimers
 // the timer service (both replace what was there). Returns the clock.
 ManualClock& UseVirtualTime(const QDateTime& start);

@@ -28,7 +28,6 @@
 #include "shell/RunParameters.h"
 #include "shell/SingleInstance.h"
 #include "vars/UserVariables.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 
 #include <QApplication>
@@ -205,19 +204,6 @@ bool ChooseLessonFile(QString& folder, QString& file)
 
 void ConnectShellServices()
 {
-    // The variables' translation file and exchange file live in the Windows folder.
-    MutableVariableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
-        const QString v = ReadIniValue(QStringLiteral("PARSER"), QStringLiteral("Variables"), name, QString());
-        if (v.isEmpty())
-            return std::nullopt;
-        return v;
-    };
-    MutableVariableHooks().exchangeFolder = [] { return WindowsFolder(); };
-    MutableVariableHooks().preferencesText = [](int32_t id) {
-        int status = 0;
-        return Store() ? Store()->Content(TableLesson, id, QStringLiteral("Preferences"), status) : QString();
-    };
-
     // A store that fails is reported with message 15.
     SetStoreFailureReporter([](int number, const QString& description) {
         const SxError err(number, description);

@@ -21,9 +21,8 @@ namespace sx {
 // Runs the player with the process arguments; returns the exit status.
 int RunPlayer(int argc, char** argv);
 
-// Connects the shell to the other subsystems: store failures shown as message 15, the
-// variables' translation and exchange files in the Windows folder, user variables from
-// the store. Load_Form does it first; callers that skip it may call it themselves.
+// Connects the shell to the lesson store: store failures are shown as message 15.
+// Load_Form does it first; callers that skip it may call it themselves.
 void ConnectShellServices();
 
 // The start-up sequence (the lesson window's load); `clipboard` is the clipboard text.

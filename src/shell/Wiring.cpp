@@ -1,5 +1,6 @@
 #include "shell/Wiring.h"
 
+#include "data/Packages.h"
 #include "display/Display.h"
 #include "display/LessonRunner.h"
 #include "display/Redisplay.h"
@@ -10,6 +11,7 @@
 #include "input/Input.h"
 #include "input/WindowEvents.h"
 #include "objects/PendingFeatures.h"
+#include "shell/PlayerVariableSources.h"
 #include "shell/Startup.h"
 
 #include <memory>
@@ -46,19 +48,22 @@ void WirePlayer()
     // Engine: the answer objects and scores as the variables read them.
     InstallAnswer();
     InstallScoring();
+    // Variables: the lesson objects, scores, translation file and exchange folder they read.
+    InstallVarSources(std::make_unique<PlayerVariableSources>());
     // Input: the lesson window's mouse and keys, and what it does with the events of the
     // objects' controls.
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
     // Not built yet: sound, video and media playback with the volume; rich text; mouse-over
     // tips; the cover window; the drop rules of drag pieces; the download of a web lesson's
-    // files.
+    // files; web lessons.
     InstallMedia(std::make_unique<MediaPlayback>());
     InstallRichText(std::make_unique<RichTextViews>());
     InstallTips(std::make_unique<MouseOverTips>());
     InstallCover(std::make_unique<CoverWindow>());
     InstallDrops(std::make_unique<DropTargets>());
     InstallDownloads(std::make_unique<WebDownloads>());
+    InstallWeb(std::make_unique<WebLessons>());
 }
 
 } // namespace sx

@@ -1,11 +1,12 @@
 #include "vars/Conditions.h"
 
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
-#include "vars/VarHooks.h"
+#include "vars/VariableSources.h"
 #include "vars/Variables.h"
 
 #include <vector>
@@ -85,7 +86,7 @@ QString KeyLine(const QString& text, const QString& key, bool& found)
 
 bool Match(const QString& pattern, const QString& subject, int mode)
 {
-    try {
+    return LoggedOr(QStringLiteral(" Match"), false, [&] {
         enum Kind { Star, Any, Literal };
         struct Item {
             Kind kind;
@@ -139,16 +140,13 @@ bool Match(const QString& pattern, const QString& subject, int mode)
         if (fits)
             fits = (!items.empty() && items.back().kind == Star) || pos >= subject.size();
         return mode == 0 ? !fits : fits;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral(" Match"), e);
-        return false;
-    }
+    });
 }
 
 LhsValue Get_LHS(const QString& lhsText)
 {
-    LhsValue r;
-    try {
+    return LoggedOr(QStringLiteral("Get_LHS"), LhsValue{}, [&]() -> LhsValue {
+        LhsValue r;
         const QString lhs = lhsText.trimmed();
         const QString name = lhs.left(12).trimmed();
         const QString kind = lhs.mid(21, 1);
@@ -160,18 +158,12 @@ LhsValue Get_LHS(const QString& lhsText)
             return r;
         }
         const int32_t id = CLngText(RightPadded(idText, 10));
-        std::optional<ObjectState> o;
-        if (VariableHooks().objectLookup)
-            o = VariableHooks().objectLookup(id);
+        const std::optional<ObjectState> o = VarSources().ObjectById(id);
         if (!o) {
             QString caption;
-            if (VariableHooks().currentEntityCaption) {
-                caption = VariableHooks().currentEntityCaption();
-            } else {
-                const int pos = EngineNow().CurrentEntityPos;
-                if (pos >= 0 && pos < Outline().count())
-                    caption = Outline().caption(pos);
-            }
+            const int pos = EngineNow().CurrentEntityPos;
+            if (pos >= 0 && pos < Outline().count())
+                caption = Outline().caption(pos);
             LogQuality(QStringLiteral("A condition in ") + caption +
                        QStringLiteral("' refers to an Interactive object which does not exist. (Get_LHS)"));
             return r;
@@ -183,10 +175,8 @@ LhsValue Get_LHS(const QString& lhsText)
                 r.value = BoolText(o->downFrame == 1);
             } else if (o->cycle >= 6) {
                 bool one = false;
-                try {
-                    one = o->controlValue.toNumber() == 1.0;
-                } catch (const SxError&) {
-                }
+                // A control value that is no number is not 1: its error is ignored.
+                IgnoringErrors([&] { one = o->controlValue.toNumber() == 1.0; });
                 r.value = BoolText(!one);
             } else {
                 r.value = o->controlValue.toText();
@@ -195,15 +185,12 @@ LhsValue Get_LHS(const QString& lhsText)
             r.value = o->value.toText();
         }
         return r;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Get_LHS"), e);
-        return LhsValue{};
-    }
+    });
 }
 
 void Evaluate_Condition(const QString& filters, const QString& line, bool& running)
 {
-    try {
+    LoggedStep(QStringLiteral("Evaluate_Condition"), [&] {
         const QString connective = line.mid(0, 5).trimmed().toUpper();
         const QString lhs = line.mid(5, 32).trimmed();
         QString op = line.mid(37, 5).trimmed().toUpper();
@@ -286,9 +273,7 @@ void Evaluate_Condition(const QString& filters, const QString& line, bool& runni
             running = running && result;
         else if (connective == QLatin1String("OR"))
             running = running || result;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("Evaluate_Condition"), e);
-    }
+    });
 }
 
 QString ReadFilters(const QString& block)
@@ -322,16 +307,13 @@ QStringList Get_Conditions(const QString& block)
 
 bool ConditionTrue(const QString& block)
 {
-    try {
+    return LoggedOr(QStringLiteral("ConditionTrue Response=") + block, false, [&] {
         const QString filters = ReadFilters(block);
         bool running = false;
         for (const QString& line : Get_Conditions(block))
             Evaluate_Condition(filters, line, running);
         return running;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ConditionTrue Response=") + block, e);
-        return false;
-    }
+    });
 }
 
 } // namespace sx

@@ -1,6 +1,7 @@
 // The exchange file through which an external program started by a lesson reads the
 // system variables and hands some of them back: an INI-style file with the section
 // "Variables", named after the run user, readable by this user only.
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
@@ -8,7 +9,7 @@
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 #include "shell/PlayerSettings.h"
-#include "vars/VarHooks.h"
+#include "vars/VariableSources.h"
 #include "vars/Variables.h"
 
 #include <QClipboard>
@@ -116,7 +117,7 @@ bool WritePrivateFile(const QString& path, const QString& tempPath, const QByteA
     return ok;
 }
 
-void DefaultClipboard(const QString& text)
+void PutOnClipboard(const QString& text)
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         Q_UNUSED(app);
@@ -150,7 +151,7 @@ QString ExchangeFilePath(const QString& exchangeName)
     const QString file = exchangeName.contains(u'.') ? exchangeName : exchangeName + QStringLiteral(".INI");
     if (!IsPlainFileName(file))
         return QString();
-    const QString folder = VariableHooks().exchangeFolder ? VariableHooks().exchangeFolder() : Settings().TempPath;
+    const QString folder = VarSources().ExchangeFolder();
     if (folder.isEmpty())
         return QString();
     return JoinInside(folder, file).value_or(QString());
@@ -158,7 +159,9 @@ QString ExchangeFilePath(const QString& exchangeName)
 
 void ExportVariables()
 {
-    try {
+    // Errors are ignored: the export ends without a word and the external program finds
+    // no values.
+    IgnoringErrors([&] {
         const QString name = ExchangeName();
         LastExchangeName() = name;
         const QString path = ExchangeFilePath(name);
@@ -181,18 +184,14 @@ void ExportVariables()
         const QString temp = QFileInfo(path).absolutePath() + u'/' + base + QStringLiteral("._A_");
         if (!WritePrivateFile(path, temp, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8()))
             return;
-        if (VariableHooks().putOnClipboard)
-            VariableHooks().putOnClipboard(name);
-        else
-            DefaultClipboard(name);
-    } catch (const std::exception&) {
-        // The export ends without a word; the external program finds no values.
-    }
+        PutOnClipboard(name);
+    });
 }
 
 void ImportVariables()
 {
-    try {
+    // Errors are ignored: the import ends without a word and the values read so far stay.
+    IgnoringErrors([&] {
         const QString name = LastExchangeName().isEmpty() ? ExchangeName() : LastExchangeName();
         const QString path = ExchangeFilePath(name);
         if (path.isEmpty())
@@ -207,9 +206,7 @@ void ImportVariables()
         }
         if (QFile::exists(path))
             QFile::remove(path);
-    } catch (const std::exception&) {
-        // The import ends without a word; the values read so far stay.
-    }
+    });
 }
 
 } // namespace sx

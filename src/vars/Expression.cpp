@@ -1,5 +1,6 @@
 #include "vars/Expression.h"
 
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -389,22 +390,12 @@ double EvaluateExpr(const QString& text) { return Evaluate(text, 0); }
 
 double NumericExpressionValue(const QString& text)
 {
-    try {
-        return EvaluateExpr(text);
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("NumericExpressionValue"), e);
-        return 0.0;
-    }
+    return LoggedOr(QStringLiteral("NumericExpressionValue"), 0.0, [&] { return EvaluateExpr(text); });
 }
 
 double RandomValue(const QString& inside)
 {
-    try {
-        return RandomValueAt(inside, 0);
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("RandomValue"), e);
-        return 1.0;
-    }
+    return LoggedOr(QStringLiteral("RandomValue"), 1.0, [&] { return RandomValueAt(inside, 0); });
 }
 
 QString DelChar(const QString& text, const QString& c)
@@ -505,7 +496,7 @@ InnermostCall FindInnermostCall(const QString& text)
 
 QString EvaluateTheChunk(const QString& argument, const QString& name)
 {
-    try {
+    return LoggedOr(QStringLiteral("EvaluateTheChunk"), argument, [&]() -> QString {
         const QStringList p = GetParameters(argument, u',');
         if (name == QLatin1String("FORMAT"))
             return QString();
@@ -569,10 +560,7 @@ QString EvaluateTheChunk(const QString& argument, const QString& name)
         if (name == QLatin1String("RTRIM"))
             return Quoted(TrimSpaces(TextArg(p, 0), false, true));
         return QString();
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("EvaluateTheChunk"), e);
-        return argument;
-    }
+    });
 }
 
 QString TextExpressionValue(const QString& text)

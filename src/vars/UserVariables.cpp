@@ -2,12 +2,11 @@
 
 #include "data/LessonStore.h"
 #include "data/Outline.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 #include "vars/Conditions.h"
 #include "vars/Expression.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 
 namespace sx {
@@ -55,7 +54,7 @@ QString RTrimSpaces(const QString& s)
 
 bool MakeVariable(const QString& name, const QString& description, int16_t type, int32_t id)
 {
-    try {
+    return LoggedStep(QStringLiteral("MakeVariable"), [&] {
         VariableClass v;
         v.Name = name;
         v.ID = QString::number(id);
@@ -64,16 +63,12 @@ bool MakeVariable(const QString& name, const QString& description, int16_t type,
         v.Description = description;
         v.VariableType = type;
         AddVariable(v);
-        return true;
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("MakeVariable"), e);
-        return false;
-    }
+    });
 }
 
 void ExtractUserVariablesFromText(const QString& preferences)
 {
-    try {
+    LoggedStep(QStringLiteral("ExtractUserVariables"), [&] {
         const QString startMarker = QStringLiteral("[STARTUSERVARIABLES]");
         const qsizetype s = preferences.indexOf(startMarker);
         const qsizetype e = preferences.indexOf(QStringLiteral("[ENDUSERVARIABLES]"));
@@ -95,27 +90,19 @@ void ExtractUserVariablesFromText(const QString& preferences)
             const int32_t id = NumberOrZero<int32_t, CLng>(ItemField(line, QStringLiteral("ID=")));
             MakeVariable(name, description, type, id);
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ExtractUserVariables"), e);
-    }
+    });
 }
 
 void ExtractUserVariables(int32_t id)
 {
-    QString text;
-    try {
-        if (VariableHooks().preferencesText) {
-            text = VariableHooks().preferencesText(id);
-        } else if (LessonDatabaseClass* db = Store()) {
-            int status = 0;
-            text = db->Content(TableLesson, id, QStringLiteral("Preferences"), status);
-            if (status != StoreStatusOk)
-                return;
-        }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("ExtractUserVariables"), e);
-        return;
-    }
+    const QString text = LoggedOr(QStringLiteral("ExtractUserVariables"), QString(), [&] {
+        LessonDatabaseClass* db = Store();
+        if (!db)
+            return QString();
+        int status = 0;
+        const QString prefs = db->Content(TableLesson, id, QStringLiteral("Preferences"), status);
+        return status == StoreStatusOk ? prefs : QString(); // no record: no user variables
+    });
     ExtractUserVariablesFromText(text);
 }
 
@@ -123,7 +110,7 @@ void DoExpressionEvaluation(const QString& expressions, int16_t count)
 {
     if (count <= 0)
         return;
-    try {
+    LoggedStep(QStringLiteral("DoExpressionEvaluation"), [&] {
         for (const QString& line : expressions.split(kCrLf)) {
             if (line.isEmpty())
                 break;
@@ -147,9 +134,7 @@ void DoExpressionEvaluation(const QString& expressions, int16_t count)
                 SetValueByID(id, VarValue::Text(value));
             }
         }
-    } catch (const std::exception& e) {
-        LogError(QStringLiteral("DoExpressionEvaluation"), e);
-    }
+    });
 }
 
 VariableActionRecord ReadVariableActionRecord(const QString& body)

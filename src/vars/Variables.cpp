@@ -1,19 +1,17 @@
 #include "vars/Variables.h"
 
 #include "data/Outline.h"
-#include "diag/Logs.h"
+#include "diag/Guarded.h"
 #include "engine/EngineState.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
 #include "shell/PlayerSettings.h"
 #include "vars/Conditions.h"
-#include "vars/VarHooks.h"
+#include "vars/VariableSources.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
-#include <QScreen>
 #include <cmath>
 
 namespace sx {
@@ -71,15 +69,6 @@ int SystemCode(const VariableClass& v)
     return ok && code >= 0 && code < SystemVariableCount ? code : -1;
 }
 
-double HookNumber(const std::function<double()>& f) { return f ? f() : 0.0; }
-double HookNumber(const std::function<double(int32_t)>& f, int32_t id) { return f ? f(id) : 0.0; }
-
-// The lesson's possible score: the outline's, unless a hook answers instead.
-double LessonPossible()
-{
-    return VariableHooks().possibleLessonScore ? VariableHooks().possibleLessonScore() : PossibleLessonScore();
-}
-
 double Percent(double score, double total)
 {
     if (total <= 0)
@@ -90,24 +79,22 @@ double Percent(double score, double total)
 // The value a read of a system variable gives: computed ones anew, the others stored.
 VarValue ReadSystem(int code, const VariableClass& v)
 {
-    const VarsHooks& h = VariableHooks();
+    VariableSources& src = VarSources();
     const EngineState& e = EngineNow();
     switch (code) {
     case VarCORRECT: return VarValue::Boolean(IsCorrect());
     case VarINCORRECT: return VarValue::Boolean(!IsCorrect());
-    case VarOPSCORE: return VarValue::Number(HookNumber(h.optionScore, e.OptionID));
+    case VarOPSCORE: return VarValue::Number(src.OptionScore(e.OptionID));
     case VarOPTOTAL: {
-        const double possible = h.possibleOptionScore ? h.possibleOptionScore(e.OptionID)
-                                                      : PossibleOptionScore(e.OptionID);
-        const double score = HookNumber(h.optionScore, e.OptionID);
+        const double possible = PossibleOptionScore(e.OptionID);
+        const double score = src.OptionScore(e.OptionID);
         return VarValue::Number(score > possible ? score : possible);
     }
-    case VarSCORE: return VarValue::Number(HookNumber(h.totalScore));
-    case VarTOTAL: return VarValue::Number(LessonPossible());
-    case VarPERCENTSCORE: return VarValue::Number(Percent(HookNumber(h.totalScore), LessonPossible()));
+    case VarSCORE: return VarValue::Number(src.TotalScore());
+    case VarTOTAL: return VarValue::Number(PossibleLessonScore());
+    case VarPERCENTSCORE: return VarValue::Number(Percent(src.TotalScore(), PossibleLessonScore()));
     case VarCORRECTANSWER: return VarValue::Text(GetCorrectAnswer());
-    case VarQUESTIONANSWER:
-        return VarValue::Text(h.scoreAnswer ? h.scoreAnswer(e.ElementID) : QString());
+    case VarQUESTIONANSWER: return VarValue::Text(src.ScoreAnswer(e.ElementID));
     case VarDATE:
         return VarValue::Text(Services::clock().now().date().toString(QStringLiteral("dd/MM/yyyy")));
     case VarDAY: return VarValue::Number(Services::clock().now().date().day());
@@ -117,9 +104,8 @@ VarValue ReadSystem(int code, const VariableClass& v)
         return VarValue::Text(Services::clock().now().time().toString(QStringLiteral("HH:mm:ss")));
     case VarCHECKBOXES: {
         QString s;
-        if (h.interactionCheckBoxes)
-            for (bool ticked : h.interactionCheckBoxes())
-                s += ticked ? u'T' : u'F';
+        for (bool ticked : src.InteractionCheckBoxes())
+            s += ticked ? u'T' : u'F';
         return VarValue::Text(s);
     }
     case VarELAPSEDTIME: {
@@ -127,10 +113,9 @@ VarValue ReadSystem(int code, const VariableClass& v)
         const QString start = i < 0 ? QString() : T().vars[i].value.toText();
         return VarValue::Text(TimeDifference(start, ShortTime(Services::clock().now().time())));
     }
-    case VarRUNTOTAL: return VarValue::Number(HookNumber(h.possibleScore));
-    case VarRUNOPTOTAL: return VarValue::Number(HookNumber(h.optionMaxScore, e.OptionID));
-    case VarRUNPERCENTSCORE:
-        return VarValue::Number(Percent(HookNumber(h.totalScore), HookNumber(h.possibleScore)));
+    case VarRUNTOTAL: return VarValue::Number(src.PossibleScore());
+    case VarRUNOPTOTAL: return VarValue::Number(src.OptionMaxScore(e.OptionID));
+    case VarRUNPERCENTSCORE: return VarValue::Number(Percent(src.TotalScore(), src.PossibleScore()));
     case VarELEMENTNUMBER:
         return e.ElementNumber == 0 ? VarValue::Text(QString()) : VarValue::Number(e.ElementNumber);
     case VarOPTIONTIME:
@@ -200,13 +185,7 @@ void BuildVariableTable()
     for (int code = 0; code < SystemVariableCount; ++code)
         AddSystemVariable(SystemVariableName(code), SystemVariableID(code));
     SetSystemValue(VarSTARTTIME, VarValue::Text(ShortTime(Services::clock().now().time())));
-    int depth = 24;
-    if (VariableHooks().colourDepth) {
-        depth = VariableHooks().colourDepth();
-    } else if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        if (QScreen* s = app->primaryScreen())
-            depth = s->depth();
-    }
+    const int depth = Services::screen().colourDepth();
     SetSystemValue(VarCOLOURS, VarValue::Text(NumberText(std::ldexp(1.0, depth))));
     SetSystemValue(VarFULLNAME, VarValue::Text(QStringLiteral("TRAINEE STUDENT")));
     SetSystemValue(VarFIRSTNAME, VarValue::Text(QStringLiteral("TRAINEE")));
@@ -313,10 +292,9 @@ QString ValueOfID(const QString& text)
             return text;
         }
         if (n < 0) {
-            const auto& lookup = VariableHooks().objectLookup;
-            if (!lookup || n == INT32_MIN)
+            if (n == INT32_MIN)
                 return text;
-            const std::optional<ObjectState> o = lookup(-n);
+            const std::optional<ObjectState> o = VarSources().ObjectById(-n);
             return o ? o->value.toText() : text;
         }
         return ValueByID(t).toText();
@@ -327,7 +305,7 @@ QString ValueOfID(const QString& text)
 
 QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, bool quoteValues)
 {
-    try {
+    return LoggedOr(QStringLiteral("ConvertFromIDs"), text, [&] {
         QString out;
         qsizetype pos = 0; // the text from pos on is not yet copied
         for (;;) {
@@ -359,10 +337,7 @@ QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, b
         }
         out += QStringView(text).mid(pos);
         return out;
-    } catch (const SxError& e) {
-        LogError(QStringLiteral("ConvertFromIDs"), e);
-        return text;
-    }
+    });
 }
 
 namespace {
@@ -400,7 +375,7 @@ bool AnswerFits(const QString& answer, const QString& expected, const QString& f
 
 bool IsCorrect()
 {
-    try {
+    return LoggedOr(QStringLiteral("IsCorrect"), false, [&]() -> bool {
         const EngineState& e = EngineNow();
         const ElementAnswers& p = e.Answers;
         const QString answer = SystemValue(VarANSWER).toText();
@@ -434,15 +409,12 @@ bool IsCorrect()
         }
         default: return false;
         }
-    } catch (const std::exception& ex) {
-        LogError(QStringLiteral("IsCorrect"), ex);
-        return false;
-    }
+    });
 }
 
 QString GetCorrectAnswer()
 {
-    try {
+    return LoggedOr(QStringLiteral("GetCorrectAnswer"), QString(), [&]() -> QString {
         const EngineState& e = EngineNow();
         const ElementAnswers& p = e.Answers;
         switch (e.ElementType) {
@@ -464,10 +436,7 @@ QString GetCorrectAnswer()
         }
         default: return QString();
         }
-    } catch (const std::exception& ex) {
-        LogError(QStringLiteral("GetCorrectAnswer"), ex);
-        return QString();
-    }
+    });
 }
 
 QString TimeDifference(const QString& start, const QString& now)
@@ -488,7 +457,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
 {
     if (refersToSystem)
         *refersToSystem = false;
-    const bool translate = Settings().TranslationPresent && VariableHooks().translateVariableName;
+    const bool translate = Settings().TranslationPresent;
     QString out;
     qsizetype pos = 0;  // the text from pos on is not yet copied
     qsizetype from = 0; // where the search for the next reference goes on
@@ -502,7 +471,7 @@ QString SubstituteVariables(const QString& text, int32_t objectID, bool* refersT
         from = b + 1;
         QString name = text.mid(a + 1, b - a - 1);
         if (translate) {
-            if (const std::optional<QString> t = VariableHooks().translateVariableName(name))
+            if (const std::optional<QString> t = VarSources().TranslateVariableName(name))
                 name = *t;
         }
         const auto it = T().byName.constFind(Key(name));

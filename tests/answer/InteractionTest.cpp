@@ -94,6 +94,11 @@ TEST_F(AnswerTest, CheckBoxesTickedFirstAndThirdAnswerWithTheirNames)
     EXPECT_FALSE(IsButton(*Obj(1)));
     Obj(1)->Value = "-1";
     Obj(3)->Value = "True";
+    // What the variables read of the objects on the list: the boxes' ticks in list
+    // order, and an object's value by its ID ([-n]); no such object leaves the text.
+    EXPECT_EQ(Var("CHECKBOXES"), "TFT");
+    EXPECT_EQ(ValueOfID("-4"), "Done");
+    EXPECT_EQ(ValueOfID("-99"), "-99");
     Click(4);
     // (The option's own judgement follows at its end.)
     EXPECT_EQ(Of("answer:").mid(0, 1), QStringList{"answer:A,C@1"});

@@ -6,6 +6,7 @@
 #include "data/Outline.h"
 #include "data/Packages.h"
 #include "data/StoreRead.h"
+#include "diag/Logs.h"
 #include "platform/Services.h"
 #include "shell/PlayerSettings.h"
 #include "support/TestSupport.h"
@@ -53,12 +54,13 @@ protected:
         SetStoreReaderPath(QFileInfo(sxtest::LessonkitPath()).absolutePath() + "/sorvex-storeread");
         CloseLessonStore();
         Outline().clear();
+        InstallWeb(std::make_unique<WebLessons>()); // as WirePlayer does: not built yet
     }
     void TearDown() override
     {
         CloseLessonStore();
         Services::setMessages(std::move(old));
-        WebHooks() = WebLessonHooks{};
+        InstallWeb(nullptr);
         ResetSettings();
     }
     // Copies the built lesson folder's files into `dir`, renamed with `base`.
@@ -171,26 +173,44 @@ TEST_F(OpenLessonTest, APackageNamingAWebAddressGoesToTheWeb)
     ASSERT_TRUE(sxtest::MakeZip(root + "W.ZIP", {{"INTRO.SVX", sxtest::ReadFile(built + "folder/DEMO.svx")},
                                                  {"INTRO.mdb", sxtest::ReadFile(built + "folder/DEMO.mdb")},
                                                  {"INTRO.WEB", "[WebAddress]\r\nAddress=http://h/l/INTRO.svx\r\n"}}));
-    // Without the web half: a clean failure, titled with the web location.
+    // Without the web half: a clean failure, titled with the web location; the error
+    // log says that web lessons are not built yet.
+    QStringList logged;
+    const int listener = AddLogListener([&](const LogEvent& e) {
+        if (e.kind == LogEvent::Error)
+            logged << e.proc + " " + QString::number(e.number) + " " + e.text;
+    });
     EXPECT_FALSE(OpenLesson(root, "W.ZIP"));
+    RemoveLogListener(listener);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("http://h/l/INTRO.SVX|Unable to open the lesson.")) << boxes[0].toStdString();
+    EXPECT_EQ(logged, (QStringList{"Not built 438 Web lessons is not built yet",
+                                   "OpenLesson 53 Web lessons are not available"}));
 
-    // Through the seam: the version file is fetched; the package (already unpacked)
-    // is not fetched again, and is played from TempPath.
+    // Through a stand-in web half: the version file is fetched; the package (already
+    // unpacked) is not fetched again, and is played from TempPath.
     boxes.clear();
     QStringList calls;
-    WebLessonHooks& w = WebHooks();
-    w.setLessonAddress = [&](const QString& a) { calls << "address " + a; };
-    w.addToDownloadList = [&](const QString& n) { calls << "add " + n; };
-    w.getResource = [&](const QString& n) -> QString {
-        calls << "get " + n;
-        if (n == "INTRO.ver") {
-            sxtest::WriteFile(root + "cache/INTRO.ver", "[Version]\r\nDate=\r\n");
-            return root + "cache/INTRO.ver";
+    class RecordingWeb : public WebLessons {
+    public:
+        RecordingWeb(QStringList& calls, const QString& root) : calls_(calls), root_(root) {}
+        bool Available() override { return true; }
+        void SetLessonAddress(const QString& a) override { calls_ << "address " + a; }
+        void AddToDownloadList(const QString& n) override { calls_ << "add " + n; }
+        QString GetResource(const QString& n) override
+        {
+            calls_ << "get " + n;
+            if (n == "INTRO.ver") {
+                sxtest::WriteFile(root_ + "cache/INTRO.ver", "[Version]\r\nDate=\r\n");
+                return root_ + "cache/INTRO.ver";
+            }
+            return root_ + "W.ZIP";
         }
-        return root + "W.ZIP";
+    private:
+        QStringList& calls_;
+        QString root_;
     };
+    InstallWeb(std::make_unique<RecordingWeb>(calls, root));
     ASSERT_TRUE(OpenLesson(root, "W.ZIP")) << boxes.join("\n").toStdString();
     EXPECT_EQ(Settings().LessonFolder, Settings().TempPath);
     EXPECT_EQ(calls, (QStringList{"address http://h/l/", "add INTRO.ver", "get INTRO.ver"}))

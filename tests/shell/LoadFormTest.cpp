@@ -8,7 +8,6 @@
 #include "shell/Messages.h"
 #include "shell/Startup.h"
 #include "support/TestSupport.h"
-#include "vars/VarHooks.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -18,8 +17,15 @@ using sxtest::ShellTest;
 
 namespace {
 
+// A screen of 256 colours.
+class EightBitScreen : public ScreenInfo {
+public:
+    int colourDepth() const override { return 8; }
+};
+
 class LoadFormTest : public ShellTest {
 protected:
+    std::unique_ptr<ScreenInfo> oldScreen;
     void SetUp() override
     {
         ShellTest::SetUp();
@@ -39,7 +45,8 @@ protected:
     {
         CloseAllForms();
         CloseLessonStore();
-        SetVariableHooks(VarsHooks{});
+        if (oldScreen)
+            Services::setScreen(std::move(oldScreen));
         QApplication::processEvents();
         ShellTest::TearDown();
     }
@@ -104,7 +111,7 @@ TEST_F(LoadFormTest, ExitKeyForcedOnByExitTxt)
 
 TEST_F(LoadFormTest, ColourWarningAnsweredYesEndsTheLesson)
 {
-    MutableVariableHooks().colourDepth = [] { return 8; };
+    oldScreen = Services::setScreen(std::make_unique<EightBitScreen>());
     const QString folder = Lesson("COLOUR", {"ColourWarning=-1"});
     answers.push_back(MsgAnswer::Yes);
     Start("|USER=ANNE|LESSON=" + folder + "COLOUR.svx");

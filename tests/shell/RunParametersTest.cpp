@@ -3,12 +3,13 @@
 #include "ShellFixture.h"
 
 #include "data/LessonStore.h"
+#include "data/Outline.h"
+#include "engine/Scoring.h"
 #include "objects/PendingFeatures.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 #include "shell/RunParameters.h"
 #include "shell/Startup.h"
-#include "vars/VarHooks.h"
 #include "vars/Variables.h"
 #include "support/TestSupport.h"
 
@@ -260,18 +261,33 @@ TEST_F(ShellTest, ResultLinesAppendedInOneBlock)
     Settings().LearnerFile = win;
     Preferences().PassRate = 70;
     SetVariableText("STARTTIME", "13:55");
-    double score = 13;
-    MutableVariableHooks().totalScore = [&] { return score; };
-    MutableVariableHooks().possibleLessonScore = [] { return 20.0; };
+    // A lesson worth 20 (one scoring option, one element) and a score entry of 13.
+    for (const char* data : {"|ID=0||TYPE=1|", "|ID=7||TYPE=3|", "|ID=30||TYPE=5|"}) {
+        OutlineItem it;
+        it.level = static_cast<int16_t>(Outline().count());
+        it.data = QString::fromLatin1(data);
+        Outline().append(it);
+    }
+    StoreTable lesson;
+    lesson.name = "Lesson";
+    lesson.columns = {"ID#", "Preferences"};
+    lesson.rows = {{"0", "ELEMENT30=20\r\n"}, {"7", "Scoring=1\r\n"}};
+    SetStore(LessonDatabaseClass::FromTables({lesson}));
+    ScoreList().Clear();
+    ScoreList().SetScoring(30, true);
+    ScoreList().SetMaxScore(30, 20);
+    ScoreList().SetScore(30, 13);
     EXPECT_EQ(VariableText("%SCORE"), "65");
     WriteLearnerResults(false);
     EXPECT_EQ(sxtest::ReadFile(win), before + "13:55\r\n14:07\r\n13\r\n20\r\n70\r\nF\r\n");
 
-    score = 14; // 70 %
+    ScoreList().SetScore(30, 14); // 70 %
     WriteLearnerResults(false);
     WriteLearnerResults(true);
     EXPECT_TRUE(sxtest::ReadFile(win).endsWith("14\r\n20\r\n70\r\nP\r\n13:55\r\n14:07\r\n14\r\n20\r\n70\r\nN\r\n"));
-    SetVariableHooks(VarsHooks{});
+    ScoreList().Clear();
+    SetStore(nullptr);
+    Outline().clear();
     Services::setClock(std::make_unique<SystemClock>());
 }
 

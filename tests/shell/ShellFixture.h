@@ -1,9 +1,11 @@
 #pragma once
 // A fresh player state under a temporary root for each test, with message boxes
-// recorded (and answered from a queue) instead of shown.
+// recorded (and answered from a queue) instead of shown. The variables read through
+// the player's own sources, as WirePlayer installs them.
 #include "engine/EngineState.h"
 #include "platform/Services.h"
 #include "shell/PlayerSettings.h"
+#include "shell/PlayerVariableSources.h"
 #include "shell/Preferences.h"
 #include "vars/Variables.h"
 
@@ -73,11 +75,13 @@ protected:
             QDir().mkpath(d);
         oldMessages = sx::Services::setMessages(std::make_unique<RecordingMessages>(&boxes, &answers));
         oldExit = sx::Services::setProgramExit(std::make_unique<RecordingExit>(&exits));
+        sx::InstallVarSources(std::make_unique<sx::PlayerVariableSources>());
     }
     void TearDown() override
     {
         sx::Services::setMessages(std::move(oldMessages));
         sx::Services::setProgramExit(std::move(oldExit));
+        sx::InstallVarSources(nullptr);
         sx::ResetSettings();
         sx::ResetEngine();
         sx::ResetPreferences();

@@ -2,6 +2,7 @@
 // naming variables and objects, and the wildcard match.
 #include "VarsFixture.h"
 
+#include "data/Outline.h"
 #include "vars/Conditions.h"
 #include "vars/UserVariables.h"
 
@@ -24,22 +25,40 @@ protected:
         MakeVariable(QStringLiteral("Label"), QString(), 1, 113);
         SetValueByID(QStringLiteral("112"), VarValue::Number(10));
         SetValueByID(QStringLiteral("113"), VarValue::Text(QStringLiteral("10")));
-        MutableVariableHooks().currentEntityCaption = [] { return QStringLiteral("Page 3"); };
-        MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
+        // The entity named in quality-control lines: "Page 3" of the outline.
+        Outline().clear();
+        for (const char* caption : {"Lesson", "Part", "Page 3"}) {
+            OutlineItem it;
+            it.caption = QString::fromLatin1(caption);
+            Outline().append(it);
+        }
+        Engine().CurrentEntityPos = 2;
+        auto& objects = sources().objects;
+        const auto button = [](int16_t cycle, bool picture, int16_t downFrame, const VarValue& control) {
             ObjectState o;
-            switch (id) {
-            case 55: o.ActionType = 43; o.controlValue = VarValue::Boolean(true); break;
-            case 60: o.ActionType = 15; o.cycle = 4; o.downFrame = 1; break;
-            case 61: o.ActionType = 15; o.cycle = 4; o.downFrame = 2; break;
-            case 62: o.ActionType = 15; o.cycle = 6; o.hasPicture = true; o.controlValue = VarValue::Number(1); break;
-            case 63: o.ActionType = 15; o.cycle = 7; o.hasPicture = true; o.controlValue = VarValue::Number(0); break;
-            case 64: o.ActionType = 15; o.cycle = 5; o.hasPicture = true; o.controlValue = VarValue::Number(1); break;
-            case 65: o.ActionType = 15; o.cycle = 2; o.value = VarValue::Text(QStringLiteral("NEXT")); break;
-            case 66: o.ActionType = 29; o.value = VarValue::Text(QStringLiteral("typed")); break;
-            default: return std::nullopt;
-            }
+            o.ActionType = 15;
+            o.cycle = cycle;
+            o.hasPicture = picture;
+            o.downFrame = downFrame;
+            o.controlValue = control;
             return o;
         };
+        objects[55].ActionType = 43;
+        objects[55].controlValue = VarValue::Boolean(true);
+        objects[60] = button(4, false, 1, VarValue());
+        objects[61] = button(4, false, 2, VarValue());
+        objects[62] = button(6, true, 0, VarValue::Number(1));
+        objects[63] = button(7, true, 0, VarValue::Number(0));
+        objects[64] = button(5, true, 0, VarValue::Number(1));
+        objects[65] = button(2, false, 0, VarValue());
+        objects[65].value = VarValue::Text(QStringLiteral("NEXT"));
+        objects[66].ActionType = 29;
+        objects[66].value = VarValue::Text(QStringLiteral("typed"));
+    }
+    void TearDown() override
+    {
+        Outline().clear();
+        VarsTest::TearDown();
     }
     static QString Answer() { return VarLhs(QStringLiteral("ANSWER"), QStringLiteral("0000")); }
     static QString Attempt() { return VarLhs(QStringLiteral("ATTEMPT"), QStringLiteral("0005")); }

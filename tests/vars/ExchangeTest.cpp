@@ -5,9 +5,11 @@
 #include "support/TestSupport.h"
 #include "vars/UserVariables.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 using namespace sx;
@@ -21,18 +23,23 @@ protected:
     {
         VarsTest::SetUp();
         ASSERT_TRUE(dir_.isValid());
-        folder_ = dir_.path() + QStringLiteral("/temp/");
+        // The exchange file lives in the Windows folder, not in TempPath.
+        folder_ = dir_.path() + QStringLiteral("/windows/");
         QDir().mkpath(folder_);
-        Settings().TempPath = folder_;
-        MutableVariableHooks().putOnClipboard = [this](const QString& t) { clipboard.append(t); };
+        Settings().WindowsFolder = folder_;
+        Settings().TempPath = dir_.path() + QStringLiteral("/temp/");
+        QDir().mkpath(Settings().TempPath);
+        QGuiApplication::clipboard()->setText(kUntouched);
     }
+    // The application's clipboard, where the export puts the exchange name.
+    static QString Clipboard() { return QGuiApplication::clipboard()->text(); }
+    const QString kUntouched = QStringLiteral("(clipboard before)");
     QStringList Lines(const QString& path) const
     {
         return QString::fromUtf8(sxtest::ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     QTemporaryDir dir_;
     QString folder_;
-    QStringList clipboard;
 };
 
 TEST_F(Exchange, ExportWritesEverySystemVariableForTheUserOnly)
@@ -56,7 +63,7 @@ TEST_F(Exchange, ExportWritesEverySystemVariableForTheUserOnly)
     EXPECT_EQ(line(VarDATE), QStringLiteral("DATE=13/12/2026"));
     EXPECT_EQ(line(VarOPTIONTIME), QStringLiteral("OPTIONTIME="));
     EXPECT_EQ(line(VarPERCENTSCORE), QStringLiteral("%SCORE=0"));
-    EXPECT_EQ(clipboard, QStringList{QStringLiteral("ANNE")});
+    EXPECT_EQ(Clipboard(), QStringLiteral("ANNE"));
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{QStringLiteral("ANNE.INI")});
 }
 
@@ -65,7 +72,7 @@ TEST_F(Exchange, NameFromTheClockWhenNoUserIsNamed)
     EXPECT_EQ(ExchangeName(), QStringLiteral("32730000")); // 09:05:30 is 32730 seconds
     ExportVariables();
     EXPECT_TRUE(QFileInfo::exists(folder_ + QStringLiteral("32730000.INI")));
-    EXPECT_EQ(clipboard, QStringList{QStringLiteral("32730000")});
+    EXPECT_EQ(Clipboard(), QStringLiteral("32730000"));
     clock_->advance(15 * 3600 * 1000 - 5 * 60 * 1000 - 25 * 1000); // 00:00:05 the next day
     EXPECT_EQ(ExchangeName(), QStringLiteral("50000000"));
     clock_->advance(37 * 1000);
@@ -156,18 +163,19 @@ TEST_F(Exchange, NamesThatWouldLeaveTheFolderAreRefused)
     ExportVariables();
     ImportVariables();
     EXPECT_EQ(sxtest::ReadFile(outside), QByteArray("untouched"));
-    EXPECT_TRUE(clipboard.isEmpty());
+    EXPECT_EQ(Clipboard(), kUntouched);
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files | QDir::System), QStringList{QStringLiteral("LINKED.INI")});
 }
 
-TEST_F(Exchange, FolderFromTheHook)
+TEST_F(Exchange, TheFolderIsTheWindowsFolder)
 {
-    const QString other = dir_.path() + QStringLiteral("/windows/");
+    const QString other = dir_.path() + QStringLiteral("/other/");
     QDir().mkpath(other);
-    MutableVariableHooks().exchangeFolder = [other] { return other; };
+    Settings().WindowsFolder = other;
     Settings().RunUser = QStringLiteral("ANNE");
     ExportVariables();
     EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("ANNE.INI")));
+    EXPECT_TRUE(QDir(Settings().TempPath).entryList(QDir::Files).isEmpty());
     ImportVariables();
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("ANNE.INI")));
 }

@@ -1,6 +1,6 @@
-// Without hooks, the variables read the open lesson store and the outline: user
-// variables from the lesson record, TOTAL and OPTOTAL from the outline, the entity's
-// caption for quality-control lines.
+// The variables read the open lesson store and the outline directly: user variables
+// from the lesson record, TOTAL and OPTOTAL from the outline, the entity's caption for
+// quality-control lines.
 #include "VarsFixture.h"
 
 #include "data/LessonStore.h"

@@ -2,6 +2,7 @@
 // their assignments.
 #include "VarsFixture.h"
 
+#include "data/LessonStore.h"
 #include "platform/SxError.h"
 #include "vars/UserVariables.h"
 
@@ -59,11 +60,14 @@ TEST_F(UserVariables, NoBlockNoVariables)
     ExtractUserVariablesFromText(QStringLiteral("[STARTUSERVARIABLES]\r\n|NAME=Count||ID=12|\r\n"));
     ExtractUserVariablesFromText(QStringLiteral("[ENDUSERVARIABLES][STARTUSERVARIABLES]"));
     EXPECT_EQ(VariableList().size(), SystemVariableCount);
-    // Through the hook: the lesson record's Preferences text.
-    MutableVariableHooks().preferencesText = [](int32_t id) {
-        return id == 0 ? Prefs(QStringLiteral("|NAME=Count||TYPE=0||ID=12|\r\n")) : QString();
-    };
+    // From the open store: the lesson record's Preferences text.
+    StoreTable lesson;
+    lesson.name = QStringLiteral("Lesson");
+    lesson.columns = {QStringLiteral("ID#"), QStringLiteral("Preferences")};
+    lesson.rows = {{QStringLiteral("0"), Prefs(QStringLiteral("|NAME=Count||TYPE=0||ID=12|\r\n"))}};
+    SetStore(LessonDatabaseClass::FromTables({lesson}));
     ExtractUserVariables(0);
+    SetStore(nullptr);
     EXPECT_TRUE(IsVariable(QStringLiteral("12")));
     EXPECT_TRUE(errors.isEmpty());
 }

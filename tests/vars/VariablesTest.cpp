@@ -2,8 +2,13 @@
 // ID, CORRECT / CORRECTANSWER and the time differences.
 #include "VarsFixture.h"
 
+#include "data/LessonStore.h"
+#include "data/Outline.h"
 #include "platform/SxError.h"
+#include "support/TestSupport.h"
 #include "vars/UserVariables.h"
+
+#include <QTemporaryDir>
 
 using namespace sx;
 using varstest::VarsTest;
@@ -12,7 +17,49 @@ namespace {
 
 class Variables : public VarsTest {
 protected:
+    void TearDown() override
+    {
+        SetStore(nullptr);
+        Outline().clear();
+        VarsTest::TearDown();
+    }
     static QString Sys(int code) { return SystemValue(code).toText(); }
+    // A lesson whose one scoring option (ID 12) holds one element (ID 30) worth
+    // `possible` points: the outline and the store's Lesson table.
+    static void LessonWorth(int possible)
+    {
+        Outline().clear();
+        struct Line { int level; const char* caption; const char* data; } lines[] = {
+            {0, "Lesson", "|ID=0||TYPE=1|"}, {1, "Part", "|ID=12||TYPE=3|"}, {2, "Page", "|ID=30||TYPE=5|"},
+        };
+        for (const Line& l : lines) {
+            OutlineItem it;
+            it.level = static_cast<int16_t>(l.level);
+            it.caption = QString::fromLatin1(l.caption);
+            it.data = QString::fromLatin1(l.data);
+            Outline().append(it);
+        }
+        StoreTable lesson;
+        lesson.name = QStringLiteral("Lesson");
+        lesson.columns = {QStringLiteral("ID#"), QStringLiteral("Name"), QStringLiteral("Preferences")};
+        lesson.rows = {
+            {QStringLiteral("0"), QStringLiteral("Lesson"), QStringLiteral("ELEMENT30=%1\r\n").arg(possible)},
+            {QStringLiteral("12"), QStringLiteral("Part"), QStringLiteral("Scoring=1\r\n")},
+        };
+        SetStore(LessonDatabaseClass::FromTables({lesson}));
+    }
+    // The score list: one scoring entry of option 12 with this score and maximum.
+    static void Scored(int score, int max)
+    {
+        ScoreList().Clear();
+        ScoreClass e;
+        e.ID = 30;
+        e.OptionID = 12;
+        e.Scoring = true;
+        e.Score = score;
+        e.MaxScore = max;
+        ScoreList().Add(e);
+    }
 };
 
 TEST_F(Variables, TableHoldsTheSystemVariablesInCodeOrder)
@@ -38,37 +85,34 @@ TEST_F(Variables, TableHoldsTheSystemVariablesInCodeOrder)
 
 TEST_F(Variables, ComputedScoreVariables)
 {
-    struct Case { double score, lessonTotal, runTotal; const char* percent; const char* runPercent; } cases[] = {
+    struct Case { int score, lessonTotal, runTotal; const char* percent; const char* runPercent; } cases[] = {
         {7, 9, 10, "78", "70"}, {1, 8, 8, "12", "12"}, {3, 8, 8, "38", "38"}, {5, 0, -1, "0", "0"},
         {1, 6, 6, "17", "17"},
     };
     for (const auto& c : cases) {
-        MutableVariableHooks().totalScore = [&] { return c.score; };
-        MutableVariableHooks().possibleLessonScore = [&] { return c.lessonTotal; };
-        MutableVariableHooks().possibleScore = [&] { return c.runTotal; };
-        // (the hooks refer to the case; they are replaced after the loop)
+        Scored(c.score, c.runTotal);
+        LessonWorth(c.lessonTotal);
         EXPECT_EQ(Sys(VarPERCENTSCORE), QString::fromLatin1(c.percent)) << c.score << "/" << c.lessonTotal;
         EXPECT_EQ(Sys(VarRUNPERCENTSCORE), QString::fromLatin1(c.runPercent)) << c.score << "/" << c.runTotal;
         EXPECT_EQ(Sys(VarSCORE), NumberText(c.score));
         EXPECT_EQ(Sys(VarTOTAL), NumberText(c.lessonTotal));
         EXPECT_EQ(Sys(VarRUNTOTAL), NumberText(c.runTotal));
     }
-    MutableVariableHooks().totalScore = [] { return 7.0; };
+    // Option 12: scored 7 of a maximum of 6 met so far; its elements are worth 5.
+    Scored(7, 6);
+    LessonWorth(5);
     Engine().OptionID = 12;
-    MutableVariableHooks().optionScore = [](int32_t id) { return id == 12 ? 7.0 : -1.0; };
-    MutableVariableHooks().possibleOptionScore = [](int32_t id) { return id == 12 ? 5.0 : -1.0; };
-    MutableVariableHooks().optionMaxScore = [](int32_t id) { return id == 12 ? 6.0 : -1.0; };
     EXPECT_EQ(Sys(VarOPSCORE), QStringLiteral("7"));
     EXPECT_EQ(Sys(VarOPTOTAL), QStringLiteral("7")); // raised to the option's score
     EXPECT_EQ(Sys(VarRUNOPTOTAL), QStringLiteral("6"));
-    MutableVariableHooks().possibleOptionScore = [](int32_t) { return 9.0; };
+    LessonWorth(9);
     EXPECT_EQ(Sys(VarOPTOTAL), QStringLiteral("9"));
 
     // A stored value of a computed variable is kept but not returned.
     SetSystemValue(VarSCORE, VarValue::Text(QStringLiteral("99")));
     EXPECT_EQ(Sys(VarSCORE), QStringLiteral("7"));
-    // Without the score list every total reads 0.
-    SetVariableHooks({});
+    // With an empty score list every score reads 0.
+    ScoreList().Clear();
     EXPECT_EQ(Sys(VarSCORE), QStringLiteral("0"));
     EXPECT_EQ(Sys(VarPERCENTSCORE), QStringLiteral("0"));
 }
@@ -96,11 +140,12 @@ TEST_F(Variables, DatesTimesAndEngineValues)
     EXPECT_EQ(Sys(VarELEMENTNUMBER), QStringLiteral("3"));
 
     EXPECT_EQ(Sys(VarCHECKBOXES), QString());
-    MutableVariableHooks().interactionCheckBoxes = [] { return std::vector<bool>{false, true, false}; };
+    sources().checkBoxes = {false, true, false};
     EXPECT_EQ(Sys(VarCHECKBOXES), QStringLiteral("FTF"));
 
     Engine().ElementID = 77;
-    MutableVariableHooks().scoreAnswer = [](int32_t id) { return id == 77 ? QStringLiteral("B,C") : QString(); };
+    ScoreList().SetAnswer(76, QStringLiteral("A"));
+    ScoreList().SetAnswer(77, QStringLiteral("B,C"));
     EXPECT_EQ(Sys(VarQUESTIONANSWER), QStringLiteral("B,C"));
 
     SetSystemValue(VarLEFTMOUSE, VarValue::Boolean(true));
@@ -124,8 +169,8 @@ TEST_F(Variables, SubstitutionInDisplayedTexts)
     MakeVariable(QStringLiteral("Count"), QString(), 0, 12);
     SetValueByID(QStringLiteral("12"), VarValue::Number(3));
     SetSystemValue(VarANSWER, VarValue::Text(QStringLiteral("[FIRSTNAME]")));
-    MutableVariableHooks().totalScore = [] { return 1.0; };
-    MutableVariableHooks().possibleLessonScore = [] { return 8.0; };
+    Scored(1, 8);
+    LessonWorth(8);
     struct Case { const char* text; const char* shown; } cases[] = {
         {"Hello [FIRSTNAME]", "Hello TRAINEE"},
         {"[NOSUCHNAME]", "[NOSUCHNAME]"},
@@ -145,14 +190,16 @@ TEST_F(Variables, SubstitutionInDisplayedTexts)
 
 TEST_F(Variables, TranslatedVariableNames)
 {
-    MutableVariableHooks().translateVariableName = [](const QString& name) -> std::optional<QString> {
-        if (name == QLatin1String("VORNAME"))
-            return QStringLiteral("FIRSTNAME");
-        return std::nullopt;
-    };
+    // The translation file: section "Variables" of PARSER.INI in the Windows folder.
+    QTemporaryDir windows;
+    ASSERT_TRUE(windows.isValid());
+    Settings().WindowsFolder = windows.path() + QStringLiteral("/");
+    sxtest::WriteFile(Settings().WindowsFolder + QStringLiteral("PARSER.INI"),
+                      "[Other]\r\nNACHNAME=FIRSTNAME\r\n[Variables]\r\nVORNAME=FIRSTNAME\r\n");
     EXPECT_EQ(SubstituteVariables(QStringLiteral("[VORNAME]")), QStringLiteral("[VORNAME]"));
     Settings().TranslationPresent = true;
     EXPECT_EQ(SubstituteVariables(QStringLiteral("Hallo [VORNAME], [LASTNAME]")), QStringLiteral("Hallo TRAINEE, STUDENT"));
+    EXPECT_EQ(SubstituteVariables(QStringLiteral("[NACHNAME]")), QStringLiteral("[NACHNAME]")); // another section
 }
 
 TEST_F(Variables, RefreshTablesTakeEachObjectOncePerClass)
@@ -181,13 +228,7 @@ TEST_F(Variables, ReferencesByID)
     SetValueByID(QStringLiteral("5"), VarValue::Text(QStringLiteral("a much longer value")));
     SetValueByID(QStringLiteral("6"), VarValue::Text(QString()));
     SetValueByID(QStringLiteral("7"), VarValue::Text(QStringLiteral("Ann \"the\" [0019]")));
-    MutableVariableHooks().objectLookup = [](int32_t id) -> std::optional<ObjectState> {
-        if (id != 7)
-            return std::nullopt;
-        ObjectState o;
-        o.value = VarValue::Text(QStringLiteral("seven"));
-        return o;
-    };
+    sources().objects[7].value = VarValue::Text(QStringLiteral("seven"));
     struct Case { const char* id; const char* value; } ids[] = {
         {"0019", "TRAINEE"}, {" 0019 ", "TRAINEE"}, {"abc", "abc"}, {"-7", "seven"}, {"-7.4", "seven"},
         {"-8", "-8"}, {"9999", "9999"}, {"5", "a much longer value"}, {"", ""}, {"-2147483648", "-2147483648"},

@@ -1,19 +1,23 @@
 #pragma once
-// A fresh variable table, engine state, settings and hooks for each test, with a fixed
-// clock, a scripted random source and the log lines captured.
+// A fresh variable table, engine state, settings and score list for each test, with a
+// fixed clock, a scripted random source, a 16-bit screen and the log lines captured.
+// The variables read through the player's own sources, except the lesson objects and
+// the answer check boxes, which the test gives (sources()).
 #include "diag/Logs.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 #include "engine/EngineState.h"
+#include "engine/Scoring.h"
 #include "platform/Services.h"
 #include "shell/PlayerSettings.h"
-#include "vars/VarHooks.h"
+#include "shell/PlayerVariableSources.h"
 #include "vars/Variables.h"
 
 #include <QDateTime>
 #include <QStringList>
 #include <deque>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 
 namespace varstest {
@@ -33,14 +37,37 @@ public:
     }
 };
 
+// The player's sources with lesson objects and check boxes given by the test.
+class TestSources : public sx::PlayerVariableSources {
+public:
+    std::map<int32_t, sx::ObjectState> objects;
+    std::vector<bool> checkBoxes;
+    std::optional<sx::ObjectState> ObjectById(int32_t id) override
+    {
+        const auto it = objects.find(id);
+        return it == objects.end() ? std::nullopt : std::optional<sx::ObjectState>(it->second);
+    }
+    std::vector<bool> InteractionCheckBoxes() override { return checkBoxes; }
+};
+
+class FixedScreen : public sx::ScreenInfo {
+public:
+    explicit FixedScreen(int depth) : depth_(depth) {}
+    int colourDepth() const override { return depth_; }
+private:
+    int depth_;
+};
+
 class VarsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sx::ResetEngine();
         sx::ResetSettings();
-        sx::SetVariableHooks({});
-        sx::MutableVariableHooks().colourDepth = [] { return 16; };
+        sx::ScoreList().Clear();
+        sources_ = new TestSources;
+        sx::InstallVarSources(std::unique_ptr<sx::VariableSources>(sources_));
+        oldScreen_ = sx::Services::setScreen(std::make_unique<FixedScreen>(16));
         clock_ = new sx::ManualClock(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 30)));
         oldClock_ = sx::Services::setClock(std::unique_ptr<sx::Clock>(clock_));
         random_ = new ScriptedRandom;
@@ -59,7 +86,9 @@ protected:
         sx::RemoveLogListener(listener_);
         sx::Services::setClock(std::move(oldClock_));
         sx::Services::setRandom(std::move(oldRandom_));
-        sx::SetVariableHooks({});
+        sx::Services::setScreen(std::move(oldScreen_));
+        sx::InstallVarSources(nullptr);
+        sx::ScoreList().Clear();
         sx::ClearVariableTable();
         sx::ResetEngine();
         sx::ResetSettings();
@@ -70,8 +99,11 @@ protected:
     QStringList quality;  // quality-control entries
     sx::ManualClock* clock_ = nullptr;
     ScriptedRandom* random_ = nullptr;
+    TestSources& sources() { return *sources_; }
 
 private:
+    TestSources* sources_ = nullptr;
+    std::unique_ptr<sx::ScreenInfo> oldScreen_;
     std::unique_ptr<sx::Clock> oldClock_;
     std::unique_ptr<sx::RandomSource> oldRandom_;
     int listener_ = 0;
