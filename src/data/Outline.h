@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 namespace sx {
 
@@ -98,13 +98,19 @@ int Find_Tlist_ID(int32_t id, int start);
 
 // Possible scores (for TOTAL, OPTOTAL and the statistics file), over the process-wide
 // outline, with preferences read through GetPreference (the lesson store). The option
-// list and score list live with scoring; they answer through these hooks (without
-// hooks: no option completed, option score 0).
-struct PossibleScoreHooks {
-    std::function<bool(int32_t id, double& maxScore)> completedOptionMax; // true when option completed
-    std::function<double(int32_t id)> optionScore;                       // score list's option score
+// list and score list live with scoring, above the outline; they answer through
+// OptionScores(), which the wiring installs (the null one: no option completed, option
+// score 0).
+class OptionScoreSource {
+public:
+    virtual ~OptionScoreSource() = default;
+    // True when the option is completed, with its maximum score from the score list.
+    virtual bool CompletedOptionMax(int32_t id, double& maxScore) { (void)id; (void)maxScore; return false; }
+    // The score list's score of the option.
+    virtual double OptionScore(int32_t id) { (void)id; return 0.0; }
 };
-void SetPossibleScoreHooks(PossibleScoreHooks hooks);
+OptionScoreSource& OptionScores();
+void InstallOptionScores(std::unique_ptr<OptionScoreSource> source); // null: the null one
 double PossibleLessonScore();
 double PossibleOptionScore(int32_t id, int pos = -1);
 

@@ -3,6 +3,7 @@
 // and write outlines need not link the lesson store.
 #include "data/LessonStore.h"
 #include "data/Outline.h"
+#include "diag/Guarded.h"
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 
@@ -12,50 +13,40 @@ namespace sx {
 
 namespace {
 
-PossibleScoreHooks& Hooks()
-{
-    static PossibleScoreHooks hooks;
-    return hooks;
-}
+std::unique_ptr<OptionScoreSource> g_optionScores = std::make_unique<OptionScoreSource>();
 
 // A whole-number preference; a value that does not convert counts as 0.
 double NumberPreference(const QString& key, int32_t id = 0)
 {
-    try {
-        return CLngText(GetPreference(key, QStringLiteral("0"), id));
-    } catch (const SxError&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0.0, [&] { return double(CLngText(GetPreference(key, QStringLiteral("0"), id))); });
 }
 
 // The option's own "Scoring" preference is a number other than 0 ("True" is -1).
 bool ScoringOn(int32_t id)
 {
-    try {
-        return CDbl(GetPreference(QStringLiteral("Scoring"), QStringLiteral("0"), id)) != 0;
-    } catch (const SxError&) {
-        return false;
-    }
+    return IgnoringErrorsOr(false, [&] { return CDbl(GetPreference(QStringLiteral("Scoring"), QStringLiteral("0"), id)) != 0; });
 }
 
 // The item's ID= without logging; nullopt when it does not convert.
 std::optional<int32_t> QuietId(const LessonOutline& o, int pos)
 {
-    try {
+    return IgnoringErrorsOr(std::optional<int32_t>(), [&]() -> std::optional<int32_t> {
         return CLngText(ReadItemField(o.dataText(pos), QStringLiteral("ID=")));
-    } catch (const SxError&) {
-        return std::nullopt;
-    }
+    });
 }
 
 double OptionScoreFromList(int32_t id)
 {
-    return Hooks().optionScore ? Hooks().optionScore(id) : 0.0;
+    return OptionScores().OptionScore(id);
 }
 
 } // namespace
 
-void SetPossibleScoreHooks(PossibleScoreHooks hooks) { Hooks() = std::move(hooks); }
+OptionScoreSource& OptionScores() { return *g_optionScores; }
+void InstallOptionScores(std::unique_ptr<OptionScoreSource> source)
+{
+    g_optionScores = source ? std::move(source) : std::make_unique<OptionScoreSource>();
+}
 
 double PossibleOptionScore(int32_t id, int pos)
 {
@@ -74,7 +65,7 @@ double PossibleOptionScore(int32_t id, int pos)
         return OptionScoreFromList(id);
     if (ItemType(pos) == 4) {
         double max = 0;
-        if (Hooks().completedOptionMax && Hooks().completedOptionMax(id, max))
+        if (OptionScores().CompletedOptionMax(id, max))
             return max;
         return NumberPreference(QStringLiteral("OPTION") + QString::number(id));
     }

@@ -353,8 +353,6 @@ void Display_Object(int position, bool& noEffect)
 {
     const EngineState& en = EngineNow();
     ObjectPtr entry;
-    if (!Look().paint)
-        InstallControlLook();
     LoggedStep(entry ? QStringLiteral("Display_Object Action=") + entry->ActionName : QStringLiteral("Display_Object"), [&] {
         if (en.ExitKeyPressed)
             return;
@@ -903,9 +901,5 @@ void RunSpecialAction(LessonObject& entry)
 
 void ShowCursorAgain() { ShowCursorTo(true); }
 
-void InstallDisplay()
-{
-    InstallControlLook();
-}
 
 } // namespace sx

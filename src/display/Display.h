@@ -88,9 +88,6 @@ QString FindProgram(const QString& fileName, const QString& path, const QString&
 // cursor count is 0 or 1. The end of the lesson shows it again.
 void ShowCursorAgain();
 
-// Installs the look of the picture and label controls. Runs once at start.
-void InstallDisplay();
-
 // State of the display step that other parts read.
 struct DisplayStateRecord {
     bool FileLoading = false;      // a file is being loaded or fetched (input is held off)

@@ -711,10 +711,7 @@ bool PaintControl(HostedControl& c, QPainter& p)
 
 } // namespace
 
-void InstallControlLook()
-{
-    Look().paint = PaintControl;
-    Look().startEffect = StartEffect;
-}
+bool DisplayLook::Paint(HostedControl& control, QPainter& painter) { return PaintControl(control, painter); }
+bool DisplayLook::StartEffect(HostedControl& control) { return sx::StartEffect(control); }
 
 } // namespace sx

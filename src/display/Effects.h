@@ -1,7 +1,7 @@
 #pragma once
 // How pictures, backgrounds and labels look on the lesson window, and their display
 // effects (transitions). The picture and label controls draw through here once
-// InstallControlLook() has run; each transition reports "effect finished" exactly once,
+// the wiring has installed DisplayLook; each transition reports "effect finished" exactly once,
 // when it ends or when the control is hidden before it ends.
 //
 // The look follows the controls' settings by name: bevels (BOuter*, BInner*), border
@@ -11,6 +11,8 @@
 // (ShadowStyle, ShadowColor, ShadowDropX, ShadowDropY) and text (Caption, Font*, ForeColor,
 // ForeStyle, Alignment, TextX, TextY, WordWrap, Font3D, FontDropX, FontDropY,
 // FontShadowColor, FontOutlineColor, FontBlockSize).
+#include "objects/controls/HostedControl.h"
+
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -66,7 +68,11 @@ QImage RenderFill(const HostedControl& control, const QSize& size);
 QImage RenderPictureLook(const HostedControl& control, const QImage& picture, const QSize& size);
 QImage RenderLabelLook(const HostedControl& control, const QImage& picture, const QSize& size);
 
-// Installs the look and the transitions into the picture and label controls.
-void InstallControlLook();
+// The look and the transitions of the picture and label controls.
+class DisplayLook : public ControlLook {
+public:
+    bool Paint(HostedControl& control, QPainter& painter) override;
+    bool StartEffect(HostedControl& control) override;
+};
 
 } // namespace sx

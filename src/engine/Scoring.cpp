@@ -226,17 +226,14 @@ void ElementScoreEntry(const ElementClass& element)
     ScoreList().SetScoring(element.ID, element.Scoring);
 }
 
-void InstallScoring()
+bool ScoreListOptionScores::CompletedOptionMax(int32_t id, double& maxScore)
 {
-    PossibleScoreHooks p;
-    p.completedOptionMax = [](int32_t id, double& max) {
-        if (!OptionList().IsInList(id) || !OptionList().itemById(id)->Completed)
-            return false;
-        max = ScoreList().OptionMaxScore(id);
-        return true;
-    };
-    p.optionScore = [](int32_t id) { return ScoreList().OptionScore(id); };
-    SetPossibleScoreHooks(std::move(p));
+    if (!OptionList().IsInList(id) || !OptionList().itemById(id)->Completed)
+        return false;
+    maxScore = ScoreList().OptionMaxScore(id);
+    return true;
 }
+
+double ScoreListOptionScores::OptionScore(int32_t id) { return ScoreList().OptionScore(id); }
 
 } // namespace sx

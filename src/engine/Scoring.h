@@ -2,6 +2,8 @@
 // Scores: one entry per element met (its maximum score, the score the chosen response
 // gave, the last answer, the correct answer of the last judgement and the number of
 // judged attempts), the totals over them, and the statistics file.
+#include "data/Outline.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -78,7 +80,11 @@ void WriteStatistics();
 // The score entry of an element being set up: its maximum, name and scoring switch.
 void ElementScoreEntry(const ElementClass& element);
 
-// Connects the score list to the engine, the outline's possible scores and the shell.
-void InstallScoring();
+// What the outline's possible scores read from the option list and the score list.
+class ScoreListOptionScores : public OptionScoreSource {
+public:
+    bool CompletedOptionMax(int32_t id, double& maxScore) override;
+    double OptionScore(int32_t id) override;
+};
 
 } // namespace sx

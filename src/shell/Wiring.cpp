@@ -2,6 +2,7 @@
 
 #include "data/Packages.h"
 #include "display/Display.h"
+#include "display/Effects.h"
 #include "display/LessonRunner.h"
 #include "display/Redisplay.h"
 #include "engine/FlowControl.h"
@@ -41,13 +42,13 @@ public:
 void WirePlayer()
 {
     // Display: the look of pictures and labels, and what the objects ask of the display.
-    InstallDisplay();
+    InstallLook(std::make_unique<DisplayLook>());
     InstallRedisplay(std::make_unique<ScreenRedisplay>());
     // The display's calls back into the run loop, the end and the flow-control window.
     InstallRunner(std::make_unique<PlayerRunner>());
     // Engine: the answer objects and scores as the variables read them.
     InstallAnswer();
-    InstallScoring();
+    InstallOptionScores(std::make_unique<ScoreListOptionScores>());
     // Variables: the lesson objects, scores, translation file and exchange folder they read.
     InstallVarSources(std::make_unique<PlayerVariableSources>());
     // Input: the lesson window's mouse and keys, and what it does with the events of the

@@ -68,7 +68,7 @@ protected:
     void SetUp() override
     {
         ObjectFixture::SetUp();
-        InstallDisplay();
+        InstallLook(std::make_unique<DisplayLook>());
         InstallRedisplay(std::make_unique<ScreenRedisplay>());
         DisplayState() = DisplayStateRecord{};
         ASSERT_TRUE(folder.isValid());

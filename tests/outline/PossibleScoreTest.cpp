@@ -59,11 +59,11 @@ protected:
         QVector<StoreTable> tables;
         tables.append(lesson);
         SetStore(LessonDatabaseClass::FromTables(tables));
-        SetPossibleScoreHooks({});
+        InstallOptionScores(nullptr);
     }
     void TearDown() override
     {
-        SetPossibleScoreHooks({});
+        InstallOptionScores(nullptr);
         SetStore(nullptr);
         Outline().clear();
     }
@@ -87,15 +87,18 @@ TEST_F(PossibleScore, OptionsSumTheirElementsOrTakeTheirOwnPreference)
 
 TEST_F(PossibleScore, CompletedRandomOptionsAndUnknownOptionsAskTheScoreList)
 {
-    PossibleScoreHooks hooks;
-    hooks.completedOptionMax = [](int32_t id, double& max) {
-        if (id != 9)
-            return false;
-        max = 42;
-        return true;
+    // A score list where random option 9 is completed with 42 and option 404 scored 5.
+    struct Scores : OptionScoreSource {
+        bool CompletedOptionMax(int32_t id, double& max) override
+        {
+            if (id != 9)
+                return false;
+            max = 42;
+            return true;
+        }
+        double OptionScore(int32_t id) override { return id == 404 ? 5.0 : -1.0; }
     };
-    hooks.optionScore = [](int32_t id) { return id == 404 ? 5.0 : -1.0; };
-    SetPossibleScoreHooks(hooks);
+    InstallOptionScores(std::make_unique<Scores>());
     EXPECT_DOUBLE_EQ(PossibleOptionScore(9), 42);
     EXPECT_DOUBLE_EQ(PossibleOptionScore(7), 7);     // linear options do not ask
     EXPECT_DOUBLE_EQ(PossibleOptionScore(404), 5);

@@ -42,7 +42,7 @@ protected:
             {QStringLiteral("7"), QStringLiteral("A"), QStringLiteral("Scoring=1\r\n")},
         };
         SetStore(LessonDatabaseClass::FromTables({lesson}));
-        SetPossibleScoreHooks({});
+        InstallOptionScores(nullptr);
     }
     void TearDown() override
     {

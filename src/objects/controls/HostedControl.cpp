@@ -198,10 +198,14 @@ void HostedControl::keyPressEvent(QKeyEvent* k)
     Raise(e);
 }
 
-ControlLook& Look()
+namespace {
+std::unique_ptr<ControlLook> g_look = std::make_unique<ControlLook>();
+} // namespace
+
+ControlLook& Look() { return *g_look; }
+void InstallLook(std::unique_ptr<ControlLook> look)
 {
-    static ControlLook look;
-    return look;
+    g_look = look ? std::move(look) : std::make_unique<ControlLook>();
 }
 
 // ---- pictures ----
@@ -264,7 +268,7 @@ void ImageControl::SetShown(bool on)
     HostedControl::SetShown(on);
     // With its effect switch on, a showing plays the display effect; ours ends at once.
     if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()
-        && !(Look().startEffect && Look().startEffect(*this))) {
+        && !Look().StartEffect(*this)) {
         QMetaObject::invokeMethod(this, [this] { Raise(ControlEvent::EffectFinished); },
                                   Qt::QueuedConnection);
     }
@@ -273,7 +277,7 @@ void ImageControl::SetShown(bool on)
 void ImageControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (Look().paint && Look().paint(*this, p))
+    if (Look().Paint(*this, p))
         return;
     if (!Prop(QStringLiteral("Transparent")).toBool())
         p.fillRect(rect(), WinColor(Prop(QStringLiteral("BackColor"), 0xFFFFFF).toLongLong()));
@@ -304,7 +308,7 @@ void ShapeControl::SetShown(bool on)
     const bool wasShown = IsShown();
     HostedControl::SetShown(on);
     if (on && !wasShown && Prop(QStringLiteral("FXEnabled")).toBool()
-        && !(Look().startEffect && Look().startEffect(*this))) {
+        && !Look().StartEffect(*this)) {
         QMetaObject::invokeMethod(this, [this] { Raise(ControlEvent::EffectFinished); },
                                   Qt::QueuedConnection);
     }
@@ -313,7 +317,7 @@ void ShapeControl::SetShown(bool on)
 void ShapeControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (Look().paint && Look().paint(*this, p))
+    if (Look().Paint(*this, p))
         return;
     if (!picture_.isNull()) {
         p.drawImage(rect(), picture_);

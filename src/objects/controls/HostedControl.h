@@ -106,16 +106,19 @@ private:
 };
 
 // How pictures and labels look and play their display effects is the display engine's
-// (display/Effects); it installs itself here. Without it the controls draw plainly and
-// report an effect's end at once.
-struct ControlLook {
+// (display/Effects); the wiring installs it. The plain look draws nothing of its own and
+// reports an effect's end at once.
+class ControlLook {
+public:
+    virtual ~ControlLook() = default;
     // Draws the control; false leaves it to the control's plain drawing.
-    std::function<bool(HostedControl& control, QPainter& painter)> paint;
+    virtual bool Paint(HostedControl& control, QPainter& painter) { (void)control; (void)painter; return false; }
     // A showing with the effect switch on starts the effect; true when the look reports
     // the effect's end itself (exactly once).
-    std::function<bool(HostedControl& control)> startEffect;
+    virtual bool StartEffect(HostedControl& control) { (void)control; return false; }
 };
 ControlLook& Look();
+void InstallLook(std::unique_ptr<ControlLook> look); // null: the plain look
 
 // Largest picture a control loads, in bytes of decoded image and in pixels per side.
 constexpr int kPictureAllocationLimitMB = 256;
