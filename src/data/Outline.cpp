@@ -469,11 +469,7 @@ int16_t ItemType(int pos)
 {
     if (pos == -1)
         return 0;
-    try {
-        return CIntText(ReadItemField(Outline().dataText(pos), QStringLiteral("TYPE=")));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return IgnoringErrorsOr(0, [&] { return CIntText(ReadItemField(Outline().dataText(pos), QStringLiteral("TYPE="))); });
 }
 
 int16_t ItemType() { return ItemType(Outline().selectedPos()); }

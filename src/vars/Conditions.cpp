@@ -63,11 +63,7 @@ QString RTrimSpaces(const QString& s)
 
 double NumberOrZero(const QString& s)
 {
-    try {
-        return CDbl(s);
-    } catch (const SxError&) {
-        return 0.0;
-    }
+    return IgnoringErrorsOr(0.0, [&] { return CDbl(s); });
 }
 
 // The value of a key up to the line end (or the end of the text).

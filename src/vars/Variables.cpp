@@ -261,11 +261,8 @@ QString LookupVariableText(const QString& name)
     const auto it = T().byName.constFind(Key(name));
     if (it == T().byName.constEnd())
         return u'[' + name + u']';
-    try {
-        return ValueByID(it.value()).toText();
-    } catch (const SxError&) {
-        return u'[' + name + u']';
-    }
+    // A value that cannot be read leaves the reference as it was written.
+    return IgnoringErrorsOr(u'[' + name + u']', [&] { return ValueByID(it.value()).toText(); });
 }
 
 QString GetTheID(const QString& text)
@@ -281,16 +278,12 @@ QString GetTheID(const QString& text)
 
 QString ValueOfID(const QString& text)
 {
-    try {
+    // A reference that does not resolve stays as it was written.
+    return IgnoringErrorsOr(text, [&]() -> QString {
         const QString t = text.trimmed();
         if (!IsNumeric(t))
             return text;
-        int32_t n = 0;
-        try {
-            n = CLng(CDbl(t));
-        } catch (const SxError&) {
-            return text;
-        }
+        const int32_t n = CLng(CDbl(t));
         if (n < 0) {
             if (n == INT32_MIN)
                 return text;
@@ -298,9 +291,7 @@ QString ValueOfID(const QString& text)
             return o ? o->value.toText() : text;
         }
         return ValueByID(t).toText();
-    } catch (const std::exception&) {
-        return text;
-    }
+    });
 }
 
 QString ConvertFromIDs(const QString& text, bool wrap, const QString& wrapper, bool quoteValues)
@@ -353,11 +344,7 @@ QString ApplyFilters(QString s, const QString& filters)
 
 double NumberOrZero(const QString& s)
 {
-    try {
-        return CDbl(s);
-    } catch (const SxError&) {
-        return 0.0;
-    }
+    return IgnoringErrorsOr(0.0, [&] { return CDbl(s); });
 }
 
 bool AnswerFits(const QString& answer, const QString& expected, const QString& filters)
