@@ -16,7 +16,7 @@ void SetMaskArray(int first, int last, bool)
     // The marks matter when the learner goes back or a rewind hides what came after a
     // divider, and only change actions are ever marked: without one in the range there is
     // nothing to mark.
-    const EngineState& en = Engine();
+    const EngineState& en = EngineNow();
     if (!en.Navigating && !en.Rewinding)
         return;
     for (int p = std::max(first, 1); p <= last && p <= ObjectList().Count(); ++p) {
@@ -33,7 +33,7 @@ void SetHeavyDutyMaskArray(int, int) {}
 RemovalDecision RemovalTest(int position, bool)
 {
     const ObjectPtr e = ObjectList().item(position);
-    const auto entity = static_cast<int16_t>(std::clamp<long>(Engine().CurrentEntityPos, -32768, 32767));
+    const auto entity = static_cast<int16_t>(std::clamp<long>(EngineNow().CurrentEntityPos, -32768, 32767));
     RemovalDecision d;
     d.goes = e->AddedAtEntity >= entity;
     d.addedAtCurrentEntity = e->AddedAtEntity == entity;

@@ -196,7 +196,6 @@ QString ReadButtonKey(const QString& body, const QString& key)
 void PressButton(const QString& id)
 {
     LoggedStep(QStringLiteral("PressButton"), [&] {
-        EngineState& en = Engine();
         if (ButtonPresses().PressedButtonID == id)
             return;
         if (MainButtonClass* other = HighlightedButton(); other && other->ActionControl)
