@@ -75,7 +75,9 @@ TEST_F(LoopPlayTest, AClickLeavesAPictureAndPauseLoopAtOnce)
     // and its pause (until ended), which the second click ends.
     const QJsonArray list = Concat({Divider(1, false, true, false, 1, 2), Picture(2), Pause(3, 0, 5, 0),
                                     Divider(4, false, false, true), Picture(5), Pause(6, 1, 0, 1)});
-    const PlayResult r = Play({Build(OnePage("LEAVE", list))}, "wait 12000\n!click 5,5\nclick 5,5\n", 60);
+    // The hover waits until the loop runs (a wait is carried out at once, even while the
+    // lesson is still loading), then rests there for the 12 s.
+    const PlayResult r = Play({Build(OnePage("LEAVE", list))}, "hover 5,5 12000\n!click 5,5\nclick 5,5\n", 60);
     ASSERT_EQ(r.status, 0) << r.Summary().join(' ').toStdString();
     // Passes began at 0, 5 and 10 s; after the click at 12 s none more: the next pause is
     // the one after the loop.
