@@ -5,6 +5,7 @@
 #include "data/Outline.h"
 #include "diag/Guarded.h"
 #include "platform/Convert.h"
+#include "platform/Installed.h"
 #include "platform/SxError.h"
 
 #include <optional>
@@ -13,7 +14,7 @@ namespace sx {
 
 namespace {
 
-std::unique_ptr<OptionScoreSource> g_optionScores = std::make_unique<OptionScoreSource>();
+Installed<OptionScoreSource> g_optionScores;
 
 // A whole-number preference; a value that does not convert counts as 0.
 double NumberPreference(const QString& key, int32_t id = 0)
@@ -42,11 +43,8 @@ double OptionScoreFromList(int32_t id)
 
 } // namespace
 
-OptionScoreSource& OptionScores() { return *g_optionScores; }
-void InstallOptionScores(std::unique_ptr<OptionScoreSource> source)
-{
-    g_optionScores = source ? std::move(source) : std::make_unique<OptionScoreSource>();
-}
+OptionScoreSource& OptionScores() { return g_optionScores.get(); }
+void InstallOptionScores(std::unique_ptr<OptionScoreSource> source) { g_optionScores.install(std::move(source)); }
 
 double PossibleOptionScore(int32_t id, int pos)
 {

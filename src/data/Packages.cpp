@@ -4,6 +4,7 @@
 #include "data/Outline.h"
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "platform/Installed.h"
 #include "platform/Paths.h"
 #include "platform/RegularFile.h"
 #include "platform/Services.h"
@@ -236,7 +237,7 @@ PackageLimits SetPackageLimits(const PackageLimits& limits)
 const PackageLimits& CurrentPackageLimits() { return Limits(); }
 
 namespace {
-std::unique_ptr<WebLessons> g_web = std::make_unique<WebLessons>();
+Installed<WebLessons> g_web;
 } // namespace
 
 bool WebLessons::Available()
@@ -253,11 +254,8 @@ QString WebLessons::GetResource(const QString&)
 
 void WebLessons::OpenBrowser(const QString&, int) { LogNotBuilt(QStringLiteral("The lesson browser window")); }
 
-WebLessons& Web() { return *g_web; }
-void InstallWeb(std::unique_ptr<WebLessons> web)
-{
-    g_web = web ? std::move(web) : std::make_unique<WebLessons>();
-}
+WebLessons& Web() { return g_web.get(); }
+void InstallWeb(std::unique_ptr<WebLessons> web) { g_web.install(std::move(web)); }
 
 bool IsPackage(const QString& path)
 {

@@ -1,15 +1,14 @@
 #include "display/LessonRunner.h"
 
+#include "platform/Installed.h"
+
 namespace sx {
 
 namespace {
-std::unique_ptr<LessonRunner> g_runner = std::make_unique<LessonRunner>();
+Installed<LessonRunner> g_runner;
 } // namespace
 
-LessonRunner& Runner() { return *g_runner; }
-void InstallRunner(std::unique_ptr<LessonRunner> runner)
-{
-    g_runner = runner ? std::move(runner) : std::make_unique<LessonRunner>();
-}
+LessonRunner& Runner() { return g_runner.get(); }
+void InstallRunner(std::unique_ptr<LessonRunner> runner) { g_runner.install(std::move(runner)); }
 
 } // namespace sx

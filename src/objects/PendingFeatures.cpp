@@ -4,16 +4,17 @@
 #include "diag/Logs.h"
 #include "objects/DragDropClass.h"
 #include "objects/LessonObject.h"
+#include "platform/Installed.h"
 
 namespace sx {
 
 namespace {
-std::unique_ptr<MediaPlayback> g_media = std::make_unique<MediaPlayback>();
-std::unique_ptr<RichTextViews> g_richText = std::make_unique<RichTextViews>();
-std::unique_ptr<MouseOverTips> g_tips = std::make_unique<MouseOverTips>();
-std::unique_ptr<WebDownloads> g_downloads = std::make_unique<WebDownloads>();
-std::unique_ptr<CoverWindow> g_cover = std::make_unique<CoverWindow>();
-std::unique_ptr<DropTargets> g_drops = std::make_unique<DropTargets>();
+Installed<MediaPlayback> g_media;
+Installed<RichTextViews> g_richText;
+Installed<MouseOverTips> g_tips;
+Installed<WebDownloads> g_downloads;
+Installed<CoverWindow> g_cover;
+Installed<DropTargets> g_drops;
 } // namespace
 
 void MediaPlayback::StopSoundControl(LessonObject&, int) { LogNotBuilt(QStringLiteral("Sound playback")); }
@@ -59,40 +60,22 @@ int RichTextViews::HyperTextCount(LessonObject&)
     return 0;
 }
 
-MediaPlayback& Media() { return *g_media; }
-void InstallMedia(std::unique_ptr<MediaPlayback> media)
-{
-    g_media = media ? std::move(media) : std::make_unique<MediaPlayback>();
-}
+MediaPlayback& Media() { return g_media.get(); }
+void InstallMedia(std::unique_ptr<MediaPlayback> media) { g_media.install(std::move(media)); }
 
-RichTextViews& RichText() { return *g_richText; }
-void InstallRichText(std::unique_ptr<RichTextViews> richText)
-{
-    g_richText = richText ? std::move(richText) : std::make_unique<RichTextViews>();
-}
+RichTextViews& RichText() { return g_richText.get(); }
+void InstallRichText(std::unique_ptr<RichTextViews> richText) { g_richText.install(std::move(richText)); }
 
-MouseOverTips& Tips() { return *g_tips; }
-void InstallTips(std::unique_ptr<MouseOverTips> tips)
-{
-    g_tips = tips ? std::move(tips) : std::make_unique<MouseOverTips>();
-}
+MouseOverTips& Tips() { return g_tips.get(); }
+void InstallTips(std::unique_ptr<MouseOverTips> tips) { g_tips.install(std::move(tips)); }
 
-WebDownloads& Downloads() { return *g_downloads; }
-void InstallDownloads(std::unique_ptr<WebDownloads> downloads)
-{
-    g_downloads = downloads ? std::move(downloads) : std::make_unique<WebDownloads>();
-}
+WebDownloads& Downloads() { return g_downloads.get(); }
+void InstallDownloads(std::unique_ptr<WebDownloads> downloads) { g_downloads.install(std::move(downloads)); }
 
-CoverWindow& Cover() { return *g_cover; }
-void InstallCover(std::unique_ptr<CoverWindow> cover)
-{
-    g_cover = cover ? std::move(cover) : std::make_unique<CoverWindow>();
-}
+CoverWindow& Cover() { return g_cover.get(); }
+void InstallCover(std::unique_ptr<CoverWindow> cover) { g_cover.install(std::move(cover)); }
 
-DropTargets& Drops() { return *g_drops; }
-void InstallDrops(std::unique_ptr<DropTargets> drops)
-{
-    g_drops = drops ? std::move(drops) : std::make_unique<DropTargets>();
-}
+DropTargets& Drops() { return g_drops.get(); }
+void InstallDrops(std::unique_ptr<DropTargets> drops) { g_drops.install(std::move(drops)); }
 
 } // namespace sx

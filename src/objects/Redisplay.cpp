@@ -1,15 +1,14 @@
 #include "objects/Redisplay.h"
 
+#include "platform/Installed.h"
+
 namespace sx {
 
 namespace {
-std::unique_ptr<ObjectRedisplay> g_redisplay = std::make_unique<ObjectRedisplay>();
+Installed<ObjectRedisplay> g_redisplay;
 } // namespace
 
-ObjectRedisplay& Redisplay() { return *g_redisplay; }
-void InstallRedisplay(std::unique_ptr<ObjectRedisplay> redisplay)
-{
-    g_redisplay = redisplay ? std::move(redisplay) : std::make_unique<ObjectRedisplay>();
-}
+ObjectRedisplay& Redisplay() { return g_redisplay.get(); }
+void InstallRedisplay(std::unique_ptr<ObjectRedisplay> redisplay) { g_redisplay.install(std::move(redisplay)); }
 
 } // namespace sx

@@ -1,9 +1,11 @@
 #include "objects/WindowEvents.h"
 
+#include "platform/Installed.h"
+
 namespace sx {
 
 namespace {
-std::unique_ptr<LessonWindowEvents> g_events = std::make_unique<LessonWindowEvents>();
+Installed<LessonWindowEvents> g_events;
 } // namespace
 
 void LessonWindowEvents::Interaction(const QString&, int16_t, const QString*) {}
@@ -13,10 +15,7 @@ void LessonWindowEvents::MouseOver(const QString&) {}
 bool LessonWindowEvents::CancelVideo(int) { return false; }
 bool LessonWindowEvents::ClickInterrupts(LessonObject&, int, const QString&) { return false; }
 
-LessonWindowEvents& WindowEvents() { return *g_events; }
-void InstallWindowEvents(std::unique_ptr<LessonWindowEvents> events)
-{
-    g_events = events ? std::move(events) : std::make_unique<LessonWindowEvents>();
-}
+LessonWindowEvents& WindowEvents() { return g_events.get(); }
+void InstallWindowEvents(std::unique_ptr<LessonWindowEvents> events) { g_events.install(std::move(events)); }
 
 } // namespace sx

@@ -1,6 +1,7 @@
 #include "objects/controls/HostedControl.h"
 
 #include "display/Units.h"
+#include "platform/Installed.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 
@@ -199,14 +200,11 @@ void HostedControl::keyPressEvent(QKeyEvent* k)
 }
 
 namespace {
-std::unique_ptr<ControlLook> g_look = std::make_unique<ControlLook>();
+Installed<ControlLook> g_look;
 } // namespace
 
-ControlLook& Look() { return *g_look; }
-void InstallLook(std::unique_ptr<ControlLook> look)
-{
-    g_look = look ? std::move(look) : std::make_unique<ControlLook>();
-}
+ControlLook& Look() { return g_look.get(); }
+void InstallLook(std::unique_ptr<ControlLook> look) { g_look.install(std::move(look)); }
 
 // ---- pictures ----
 
