@@ -15,46 +15,59 @@
 
 #include <QString>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace sx {
 
-template <typename Step>
-bool LoggedStep(const QString& proc, Step&& step)
+// The operation's name for the log: a text, or a function that makes it. A function is
+// called only when an error is met, so a name built from what the operation found (the
+// object it reached, the file it loaded) is exact and costs nothing when all goes well.
+template <typename Proc>
+QString ProcName(Proc&& proc)
+{
+    if constexpr (std::is_invocable_v<Proc>)
+        return std::forward<Proc>(proc)();
+    else
+        return QString(std::forward<Proc>(proc));
+}
+
+template <typename Proc, typename Step>
+bool LoggedStep(Proc&& proc, Step&& step)
 {
     try {
         std::forward<Step>(step)();
         return true;
     } catch (const std::exception& e) {
-        LogError(proc, e); // an SxError keeps its number
+        LogError(ProcName(std::forward<Proc>(proc)), e); // an SxError keeps its number
     }
     return false;
 }
 
 // The result has the step's type; the fallback is converted to it.
-template <typename T, typename Step>
-auto LoggedOr(const QString& proc, T fallback, Step&& step) -> decltype(step())
+template <typename Proc, typename T, typename Step>
+auto LoggedOr(Proc&& proc, T fallback, Step&& step) -> decltype(step())
 {
     try {
         return std::forward<Step>(step)();
     } catch (const std::exception& e) {
-        LogError(proc, e); // an SxError keeps its number
+        LogError(ProcName(std::forward<Proc>(proc)), e); // an SxError keeps its number
     }
     return fallback;
 }
 
 // LoggedStep, but the error with this number is expected there and not logged.
-template <typename Step>
-bool LoggedStepUnless(int expectedNumber, const QString& proc, Step&& step)
+template <typename Proc, typename Step>
+bool LoggedStepUnless(int expectedNumber, Proc&& proc, Step&& step)
 {
     try {
         std::forward<Step>(step)();
         return true;
     } catch (const SxError& e) {
         if (e.number() != expectedNumber)
-            LogError(proc, e);
+            LogError(ProcName(std::forward<Proc>(proc)), e);
     } catch (const std::exception& e) {
-        LogError(proc, e);
+        LogError(ProcName(std::forward<Proc>(proc)), e);
     }
     return false;
 }

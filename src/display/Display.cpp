@@ -353,7 +353,10 @@ void Display_Object(int position, bool& noEffect)
 {
     const EngineState& en = EngineNow();
     ObjectPtr entry;
-    LoggedStep(entry ? QStringLiteral("Display_Object Action=") + entry->ActionName : QStringLiteral("Display_Object"), [&] {
+    const auto proc = [&] {
+        return entry ? QStringLiteral("Display_Object Action=") + entry->ActionName : QStringLiteral("Display_Object");
+    };
+    LoggedStep(proc, [&] {
         if (en.ExitKeyPressed)
             return;
         if (position < 1 || position > ObjectList().Count())
@@ -491,7 +494,8 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
     int16_t result = 0;
     QString path;
     bool cleared = false; // an empty name: the control was emptied and nothing loads
-    const QString proc = QStringLiteral("Set_File error in:  ") + context + u' ';
+    // The log line of a failed load names the file found so far.
+    const auto proc = [&] { return QStringLiteral("Set_File error in:  ") + context + u' ' + path; };
     const bool resolved = LoggedStep(proc, [&] {
         if (!control)
             throw SxError(ErrObjectNotSet);
@@ -510,9 +514,8 @@ int16_t Set_File(int mode, HostedControl* control, const QString& fileName, cons
             Runner().FlowControlNames(QString(), fileName + QStringLiteral(" is loading..."));
         path = GetResource(fileName);
     });
-    // The log line of a failed load names the file found.
     if (resolved && !cleared)
-        LoggedStep(proc + path, [&] {
+        LoggedStep(proc, [&] {
             if (!path.isEmpty()) {
                 switch (mode) {
                 case SetFileMp3:

@@ -289,7 +289,8 @@ int16_t NextControlIndex(int kind)
 
 void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
 {
-    LoggedStep(QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()), [&] {
+    const auto proc = [&] { return QStringLiteral("Add_To_ObjectCollection ") + (entry ? entry->ActionName : QString()); };
+    LoggedStep(proc, [&] {
         bool added;
         if (position > ObjectList().Count() || position <= 0)
             added = ObjectList().Add(entry);
@@ -396,8 +397,9 @@ void RemoveObject(int position, int list, bool hide, bool unlink)
 {
     list = Resolve(list);
     ObjectPtr e = ObjectList().item(position);
-    const QString proc = e->ActionType < 0 ? QStringLiteral("RemoveObject")
-                                           : QStringLiteral("RemoveObject ActionName=") + e->ActionName;
+    const auto proc = [&] {
+        return e->ActionType < 0 ? QStringLiteral("RemoveObject") : QStringLiteral("RemoveObject ActionName=") + e->ActionName;
+    };
     LoggedStep(proc, [&] {
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);

@@ -510,7 +510,6 @@ int FindPreviousDividerPos()
 void HideActionsToDivider(int dividerPos, int endPos)
 {
     LoggedStep(QStringLiteral("HideActionsToDivider"), [&] {
-        EngineState& en = Engine();
         DisplayState().MaskArray = QVector<int16_t>(std::max(endPos, 0) + 1, 0);
         SetMaskArray(dividerPos + 1, endPos, false);
         for (int p = endPos; p >= dividerPos + 1; --p) {

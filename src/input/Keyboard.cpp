@@ -40,7 +40,6 @@ bool EditorRunning() { return g_editorPid != 0 && Services::programs().running(g
 // cut short is over: its timer tag goes, so the tick does not step a second time).
 void MoveOn()
 {
-    const EngineState& en = EngineNow();
     MoveToNextObject();
     EventTimer().Tag.clear();
     KickEventTimer();
@@ -134,7 +133,6 @@ KeyedObject FindKeyedObject(const QString& keyString)
 bool Interrupting_Pause(LessonObject& object, int input, int buttonType, const QString& buttonText)
 {
     return LoggedOr(QStringLiteral("Interrupting_Pause"), false, [&]() -> bool {
-        const EngineState& en = EngineNow();
         switch (object.ActionType) {
         case KindPause: {
             auto* p = dynamic_cast<PauseClass*>(&object);
@@ -187,7 +185,7 @@ void Form_KeyDown(int16_t& keyCode, int16_t shift)
     const EngineState& en = EngineNow();
     const PlayerSettings& s = Settings();
     const int key = keyCode;
-    const bool handled = LoggedStep(QStringLiteral("SorvexForm.Form_KeyDown ") + QString::number(key), [&] {
+    const bool handled = LoggedStep([&] { return QStringLiteral("SorvexForm.Form_KeyDown ") + QString::number(key); }, [&] {
         // 1. Files are loading or the lesson is ending: Escape abandons a fetch.
         if (DisplayState().FileLoading || en.ExitKeyPressed) {
             if (key == VK_ESCAPE)

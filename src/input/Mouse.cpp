@@ -187,7 +187,6 @@ void Reregister(DragDropClass& piece)
 void StartDrag(DragDropClass& d, float x, float y)
 {
     DragStateRecord& ds = DragState();
-    const EngineState& en = EngineNow();
     HideTipIfVisible();
     const int32_t prev = DragState().SelectedDragObject;
     DragPointer(true);
@@ -458,7 +457,7 @@ ObjectPtr Which_Object_Clicked(float x, float y, int lookFor, int priorityKind)
 {
     if (lookFor == -1)
         lookFor = KindDragDrop;
-    const QString proc = QStringLiteral("Which_Object_Clicked ObjectToLookFor=") + QString::number(lookFor);
+    const auto proc = [&] { return QStringLiteral("Which_Object_Clicked ObjectToLookFor=") + QString::number(lookFor); };
     return LoggedOr(proc, ObjectPtr(), [&]() -> ObjectPtr {
         const EngineState& en = EngineNow();
         if (SegmentCount(en.CurrentList) < 1)
@@ -550,7 +549,6 @@ void Form_MouseMove(int button, int shift, float x, float y)
         if (!Loading()) {
             // The main button that a mouse-over showed pressed looks up again (the same
             // index the buttons' own mouse handling keeps).
-            const EngineState& en = EngineNow();
             if (ButtonPresses().HoveredButtonIndex != -1) {
                 const int index = ButtonPresses().HoveredButtonIndex;
                 ButtonPresses().HoveredButtonIndex = -1;
@@ -662,7 +660,6 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
     Q_UNUSED(shift);
     Q_UNUSED(x);
     Q_UNUSED(y);
-    const EngineState& en = EngineNow();
     if (Busy())
         return;
     const bool ok = LoggedStep(QStringLiteral("HotSpot_MouseDown"), [&] {
@@ -688,7 +685,6 @@ void HotSpot_MouseDown(const QString& id, int button, int shift, float x, float 
 
 void HotSpot_Click(const QString& id)
 {
-    const EngineState& en = EngineNow();
     const bool ok = LoggedStep(QStringLiteral("HotSpot_Click"), [&] {
         if (CancelVideoByInput(1))
             return;
@@ -712,7 +708,6 @@ void HotSpot_Click(const QString& id)
 
 void HotSpot_DblClick1(const QString& id)
 {
-    const EngineState& en = EngineNow();
     if (Busy())
         return;
     LoggedStep(QStringLiteral("HotSpot_DblClick1"), [&] {
@@ -827,7 +822,6 @@ void MouseOverObject(const QString& id)
 
 void MouseExit()
 {
-    const EngineState& en = EngineNow();
     if (DragState().MouseOverID == u"-1")
         return;
     DragState().MouseOverID = QStringLiteral("-1");

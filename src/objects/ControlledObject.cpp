@@ -30,7 +30,7 @@ void ControlledObject::oHeight(int32_t pHeight)
 void ControlledObject::oWidth(int32_t pWidth)
 {
     if (failures_.logWidthFailure) {
-        LoggedStep(ClassName() + QStringLiteral(".Property Let oWidth"), [&] { Control().SetWidth(float(pWidth)); });
+        LoggedStep([&] { return ClassName() + QStringLiteral(".Property Let oWidth"); }, [&] { Control().SetWidth(float(pWidth)); });
         return;
     }
     // Any other kind ignores a failure of the control.

@@ -52,7 +52,7 @@ void FieldTextClass::Read_String(QString& actionstr)
 {
     // Every step is tried on its own: a failure is logged and reading goes on.
     auto step = [this](const std::function<void()>& fn) {
-        LoggedStep(QStringLiteral("FieldTextClass:Read_String ActionName=") + ActionName, fn);
+        LoggedStep([this] { return QStringLiteral("FieldTextClass:Read_String ActionName=") + ActionName; }, fn);
     };
     const QString& body = actionstr;
     const bool textBoxMode = Settings().TranslationPresent;

@@ -303,7 +303,7 @@ QStringList Get_Conditions(const QString& block)
 
 bool ConditionTrue(const QString& block)
 {
-    return LoggedOr(QStringLiteral("ConditionTrue Response=") + block, false, [&] {
+    return LoggedOr([&] { return QStringLiteral("ConditionTrue Response=") + block; }, false, [&] {
         const QString filters = ReadFilters(block);
         bool running = false;
         for (const QString& line : Get_Conditions(block))

@@ -1,5 +1,6 @@
 // The error log and the quality-control log: when they are written, their line
 // layout, the quality count, silent failure, and the in-process listeners.
+#include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "platform/Services.h"
@@ -162,4 +163,29 @@ TEST_F(Logs, AFailingOrLeavingListenerDoesNotDisturbLogging)
     EXPECT_EQ(heard, 1);
     EXPECT_EQ(events_.size(), 2u);
     EXPECT_EQ(Read(QStringLiteral("ERRORLOG.TXT")).count("\r\n"), 2);
+}
+
+TEST_F(Logs, AnOperationNamedByWhatItReachedIsNamedAtTheFailure)
+{
+    // The name is made only when the step fails, from what the step had found by then;
+    // a step that goes through never makes it.
+    QString reached;
+    int made = 0;
+    const auto proc = [&] {
+        ++made;
+        return QStringLiteral("Display_Object Action=") + reached;
+    };
+    EXPECT_TRUE(LoggedStep(proc, [&] { reached = QStringLiteral("Intro"); }));
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(LoggedStep(proc, [&] {
+        reached = QStringLiteral("Picture1");
+        throw SxError(ErrFileNotFound);
+    }));
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].proc, "Display_Object Action=Picture1");
+    EXPECT_EQ(events_[0].number, ErrFileNotFound);
+    // A result with a fallback names it the same way.
+    EXPECT_EQ(LoggedOr(proc, -1, [&]() -> int { throw SxError(ErrOverflow); }), -1);
+    EXPECT_EQ(events_.back().proc, "Display_Object Action=Picture1");
 }
