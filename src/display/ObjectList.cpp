@@ -576,7 +576,7 @@ void RemoveObjectsAddedToBackground(bool flag)
                 continue;
             const RemovalDecision d = RemovalTest(r, flag);
             if (d.goes && d.addedAtCurrentEntity && e->ChangeAction && e->ActionType != KindVisible
-                && SegmentIndex(e->AddedAtList) == SegmentIndex(en.CurrentList)) {
+                && ListRank(e->AddedAtList) == ListRank(en.CurrentList)) {
                 ObjectPtr original = ObjectList().itemById(e->OriginalID);
                 if (original->ActionType >= 0)
                     original->KeepChangeList = e->ID;

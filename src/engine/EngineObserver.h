@@ -21,6 +21,9 @@ struct EngineObserver {
     // The judgement is made: the chosen Response_ID (-1 when none matched), its REPEAT
     // code and its score.
     std::function<void(int32_t responseId, int repeat, double score)> response;
+    // A change action was applied to an object or undone (`original`: the object changed,
+    // or an object a show/hide action hid or showed).
+    std::function<void(int32_t changeId, int32_t original, bool undo)> change;
     // The end of the lesson has stopped the engine (the variables are still there).
     std::function<void()> ending;
 };

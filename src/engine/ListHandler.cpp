@@ -581,16 +581,6 @@ bool ConditionSaysDisplay(int position)
     });
 }
 
-bool ConditionSaysDisplayObj(const QString& key)
-{
-    return LoggedOr(QStringLiteral("ConditionSaysDisplayObj"), true, [&] {
-        ObjectPtr o = ObjectList().item(key);
-        if (o->Conditions.trimmed().isEmpty())
-            return true;
-        return ConditionTrue(o->Conditions);
-    });
-}
-
 // ---------------------------------------------------------------- display
 
 float TimerSeconds()

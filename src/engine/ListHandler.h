@@ -32,7 +32,6 @@ void LoopPreScan(int list);
 int FindPreviousDividerPos();
 void HideActionsToDivider(int dividerPos, int endPos);
 bool ConditionSaysDisplay(int position); // also declared by the display step
-bool ConditionSaysDisplayObj(const QString& key);
 void Stop_Sound(bool force);
 void Stop_Midi(bool force);
 // A click (source 0) or key (source 1) offered to the current loop; true when it left it.

@@ -36,6 +36,7 @@ bool MediaPlayback::DisplayMedia(LessonObject& entry, int, bool&)
 void MediaPlayback::ShowVolumeWindow() { LogNotBuilt(QStringLiteral("The volume window")); }
 
 void MouseOverTips::Start(int, const QString&, QPoint) { LogNotBuilt(QStringLiteral("Mouse-over tips")); }
+void MouseOverTips::SetMouseOverText(bool) { LogNotBuilt(QStringLiteral("Mouse-over tips")); }
 
 void CoverWindow::Cover(bool show)
 {

@@ -90,6 +90,9 @@ public:
     virtual double FeedbackDelay(const LessonObject& entry) { (void)entry; return 0.0; }
     // Undoes the "MOUSEOVERTEXT" label's feedback when the pointer leaves.
     virtual void UndoMouseOverText() {}
+    // A show/hide action shows (on) or hides the "MOUSEOVERTEXT" label: the label route of
+    // the mouse-over texts is switched with it.
+    virtual void SetMouseOverText(bool on);
 };
 
 // The cover window around a program or document that a lesson starts: it covers the

@@ -26,6 +26,16 @@ public:
     int32_t GetStateID(int index) const;
     void SetStateHide(int index, int16_t value);
 
+    // ApplyChange: hides the listed objects that are shown and shows those hidden, noting
+    // for each whether it was hidden before. UndoChange gives every listed object that
+    // state back. ActionVisible (object key): whether the object shows now.
+    void ApplyChange();
+    void UndoChange();
+    bool ActionVisible(const QString& key) const;
+    // True unless a listed object on the list was added after the current entity, or at
+    // it from a list after the current one.
+    bool OnlyPreviousObjectsInHideList() const;
+
     int16_t FreezeTheScreen = 0;
 
     // Parses a "HideList=" value: 12-character entries (10-digit ID, 2-character flag);
@@ -33,6 +43,9 @@ public:
     void ParseHideList(const QString& value);
 
 private:
+    // Shows a listed object that is hidden, registering it in the overlap lists.
+    void ShowListed(LessonObject& object, int position);
+
     QVector<int32_t> hideIds_;
     QVector<int16_t> hideFlags_;
     QVector<int32_t> stateIds_;

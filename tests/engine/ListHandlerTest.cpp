@@ -1,6 +1,7 @@
 // The list handler in-process: groups of objects shown together, pauses of every mode
 // and type, loops, display conditions and the waits at the end of a list.
 #include "InProcess.h"
+#include "display/ChangeActions.h"
 
 using namespace sx;
 using namespace enginetest;

@@ -16,6 +16,7 @@
 #include "engine/ListHandler.h"
 #include "engine/RunLoop.h"
 #include "objects/LessonObject.h"
+#include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "shell/Forms.h"
@@ -320,8 +321,11 @@ public:
         QSet<int32_t> now;
         for (const ObjectPtr& o : ObjectList().List()) {
             try {
-                // Displayed by the display step and not taken back since.
-                if (!o->ChangeAction && o->Displayed)
+                // Displayed by the display step and not taken back since, nor hidden
+                // meanwhile (by a show/hide action, for one).
+                const bool controlHidden = o->ActionControl && !o->ActionControl->IsShown()
+                                           && !(o->PictureControl && o->PictureControl->IsShown());
+                if (!o->ChangeAction && o->Displayed && !controlHidden)
                     now.insert(o->ID);
             } catch (const std::exception&) {
             }
@@ -708,6 +712,12 @@ int Play(int argc, char** argv)
                       {{QStringLiteral("response_id"), responseId < 0 ? QJsonValue() : QJsonValue(static_cast<qint64>(responseId))},
                        {QStringLiteral("repeat"), repeat},
                        {QStringLiteral("score"), score}});
+    };
+    ob.change = [&session](int32_t changeId, int32_t original, bool undo) {
+        session.DiffShown();
+        session.Trace(QStringLiteral("change"), {{QStringLiteral("id"), static_cast<qint64>(changeId)},
+                                                 {QStringLiteral("original"), static_cast<qint64>(original)},
+                                                 {QStringLiteral("undo"), undo}});
     };
     Services::setFileDialogs(std::make_unique<CancelledOpenFileDialog>());
     // The variables are read before the end empties their table.
