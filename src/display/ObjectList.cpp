@@ -8,6 +8,7 @@
 #include "display/Display.h"
 #include "engine/EngineState.h"
 #include "objects/PendingFeatures.h"
+#include "objects/VisibleClass.h"
 #include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
@@ -58,6 +59,7 @@ void ResetObjectList()
 {
     ObjectList().Clear();
     SegmentCounts() = SegmentCountsRecord{};
+    VisibleClass::ForgetFirstStates();
 }
 
 ObjectPtr ObjectListClass::item(int position) const

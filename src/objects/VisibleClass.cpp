@@ -15,6 +15,9 @@
 #include "platform/Convert.h"
 #include "platform/SxError.h"
 
+#include <QHash>
+#include <QPair>
+
 #include <algorithm>
 
 namespace sx {
@@ -115,7 +118,16 @@ int16_t CurrentEntity16()
 
 bool IsMouseOverText(const LessonObject& o) { return o.ActionName.toUpper() == u"MOUSEOVERTEXT"; }
 
+// (action ID, object ID) -> the state flag the action's first application noted.
+QHash<QPair<int32_t, int32_t>, int16_t>& FirstStates()
+{
+    static QHash<QPair<int32_t, int32_t>, int16_t> states;
+    return states;
+}
+
 } // namespace
+
+void VisibleClass::ForgetFirstStates() { FirstStates().clear(); }
 
 bool VisibleClass::ActionVisible(const QString& key) const
 {
@@ -149,8 +161,13 @@ void VisibleClass::ApplyChange()
         const int position = o->ActionType < 0 ? 0 : Get_Object_Collection_Pos(*o);
         if (position < 1)
             continue;
-        if (hideFlags_[i - 1]) {
-            if (ActionVisible(key)) {
+        const QPair<int32_t, int32_t> first{ID, o->ID};
+        const bool shown = ActionVisible(key);
+        if (FirstStates().contains(first) && shown != bool(hideFlags_[i - 1])) {
+            // Still in effect from this action's earlier application.
+            stateFlags_[i - 1] = FirstStates().value(first);
+        } else if (hideFlags_[i - 1]) {
+            if (shown) {
                 stateFlags_[i - 1] = 0;
                 HideObject(position);
                 LoggedStep(QStringLiteral("VisibleClass:ApplyChange"), [&] { o->Visible(false); });
@@ -164,7 +181,7 @@ void VisibleClass::ApplyChange()
         } else if (ConditionSaysDisplayObj(key)) {
             if (o->ActionType == KindLabel)
                 o->Hide = 0;
-            if (ActionVisible(key)) {
+            if (shown) {
                 stateFlags_[i - 1] = 0;
             } else {
                 stateFlags_[i - 1] = -1;
@@ -174,6 +191,8 @@ void VisibleClass::ApplyChange()
             if (IsMouseOverText(*o))
                 Tips().SetMouseOverText(true);
         }
+        if (!FirstStates().contains(first))
+            FirstStates().insert(first, stateFlags_[i - 1]);
         if (o->PersistentBackground || o->PersistentForeground)
             PersistentBackground = -1;
     }
@@ -231,6 +250,7 @@ void VisibleClass::UndoChange()
             Tips().SetMouseOverText(!stateFlags_[i - 1]);
             continue;
         }
+        FirstStates().remove({ID, o->ID});
         const int position = Get_Object_Collection_Pos(*o);
         if (position < 1)
             continue;

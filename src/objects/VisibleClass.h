@@ -38,6 +38,12 @@ public:
 
     int16_t FreezeTheScreen = 0;
 
+    // What each show/hide action found when it first acted on an object, kept until the
+    // action is undone: an action applied again while its own earlier showing or hiding
+    // is still in effect (the learner went on without undoing it, then came back) gives
+    // back that first state, not the state it made itself. Emptied with the object list.
+    static void ForgetFirstStates();
+
     // Parses a "HideList=" value: 12-character entries (10-digit ID, 2-character flag);
     // a value whose length is not a multiple of 12 gives an empty list.
     void ParseHideList(const QString& value);

@@ -560,6 +560,9 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":500,")), 4);
     // Every answer the script gives is judged; the two wrong first tries are repeated.
     EXPECT_EQ(trace.count(QStringLiteral("\"repeat\":9")), 2);
+    // The right colour changes the heading and hides the two wrong answers.
+    EXPECT_TRUE(trace.contains(QStringLiteral("\"id\":20019,\"original\":20001,\"t\"")));
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"change\",\"id\":20020,")), 2) << trace.toStdString();
     const QString sta = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/run/DATA/DEMO.STA")));
     EXPECT_TRUE(sta.contains(QStringLiteral("TRAINEE;STUDENT;Mixed;Fruit;A,C;A,C;1;2;2\r\n"))) << sta.toStdString();
     EXPECT_TRUE(trace.contains(QStringLiteral("\"%SCORE\":\"100\""))) << trace.toStdString();
