@@ -306,19 +306,20 @@ TEST_F(ChangeLessonTest, RepeatingFromADividerUndoesTheChangesAfterIt)
 
 TEST_F(ChangeLessonTest, ALoopLeavesAChangeOfItsOwnPictureApplied)
 {
-    // A loop of two passes: picture 5 (red), then a change making it blue. The rewind
-    // between the passes hides the picture and leaves its change masked: not undone (the
-    // picture goes with it) and still applied, so the second pass shows the picture blue
-    // at once and has nothing to apply again. After the loop a pause the learner ends
-    // shows the last look.
+    // A loop of two passes: picture 5 (red), a short pause, a change making it blue, a
+    // short pause. The rewind between the passes hides the picture and leaves its change
+    // masked: not undone, since the picture goes with it (the step is not a navigation
+    // either). The second pass shows the picture again and applies the change once more
+    // (nothing differs). After the loop a pause the learner ends shows the last look.
     Entity page{2, "Loop", 100, 9};
-    page.list = Concat({Divider(2, false, true, false, 0, 1, 2), Pic(5, "RED.PNG", 200, 100),
-                        ChangePic(51, 5, "BLUE.PNG", 200, 100), Divider(8, false, false, true), Pause(9, 1, 0, 1)});
+    page.list = Concat({Divider(2, false, true, false, 0, 1, 2), Pic(5, "RED.PNG", 200, 100), Pause(6, 0, 0.3, 0),
+                        ChangePic(51, 5, "BLUE.PNG", 200, 100), Pause(7, 0, 0.3, 0), Divider(8, false, false, true),
+                        Pause(9, 1, 0, 1)});
     const QString svx = Build(WithFiles(Lesson("LOOPLOOK", {{0, "Root", 0, 1, {}, {}, {}, {"Width=640", "Height=480"}},
                                                            {1, "Opt", 10, 3}, page})));
     const PlayResult r = PlayShots(svx, "shot end\nclick 10,10\n");
     ASSERT_EQ(r.status, 0) << r.err.constData() << Story(r);
-    EXPECT_EQ(Changes(r), QStringList({"51>5"})) << Story(r);
+    EXPECT_EQ(Changes(r), QStringList({"51>5", "51>5"})) << Story(r);
     EXPECT_EQ(Colour("end", 200, 100), "blue");
     EXPECT_EQ(Errors(r), QStringList());
 }
