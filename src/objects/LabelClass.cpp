@@ -357,6 +357,10 @@ void LabelClass::Change(LessonObject& ChangeObject)
         mine.SetProp(QStringLiteral("Picture"), theirs.Prop(QStringLiteral("Picture")));
     }
 
+    // A label's records follow each other without a NUL before the marker, the previous
+    // record ending with one; a log cut back by an undo has lost that final NUL.
+    if (!ChangedProperties.isEmpty() && !ChangedProperties.endsWith(QChar(0)))
+        ChangedProperties += QChar(0);
     ChangedProperties += QStringLiteral("STARTCHANGE=") + QString::number(C.ID);
     ChangedProperties += gathered;
     ChangedProperties += QChar(0);
