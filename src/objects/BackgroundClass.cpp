@@ -295,4 +295,13 @@ void BackgroundClass::Change(LessonObject& ChangeObject)
 void BackgroundClass::Backup() {}
 void BackgroundClass::Restore() {}
 
+
+void BackgroundClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"DisplayImage")
+        DisplayImage = LoggedFlag(value);
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
 } // namespace sx

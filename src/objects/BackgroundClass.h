@@ -18,6 +18,8 @@ public:
     void Change(LessonObject& ChangeObject) override;
     void Backup() override;
     void Restore() override;
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
+    bool DisplayImageOf() const override { return DisplayImage != 0; }
     using LessonObject::Visible;
     using LessonObject::Update;
 

@@ -282,4 +282,15 @@ void CheckBox_MouseUp(HostedControl& control)
         ButtonPresses().ClickInProgress = false;
 }
 
+
+void CheckBoxClass::SetCaptionText(const QString& text)
+{
+    // Change compares this copy; each showing substitutes it into the control.
+    HostedControl& c = Control();
+    Caption = text;
+    c.SetProp(QStringLiteral("Caption"), Caption);
+    if (c.IsShown())
+        SubstituteCaption();
+}
+
 } // namespace sx

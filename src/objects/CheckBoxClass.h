@@ -20,6 +20,7 @@ public:
     QString CaptionOf() const override { return Caption; }
     void Backup() override;
     void Restore() override;
+    void SetCaptionText(const QString& text) override;
 
     // ---- the box's own fields ----
     // `value` is the common field Value: "-1" when the box is ticked, "0" when not.

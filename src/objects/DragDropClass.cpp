@@ -72,4 +72,13 @@ void DragDropClass::Reset()
 }
 
 
+
+void DragDropClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"ButtonMousePointer")
+        ButtonMousePointer = LoggedInt16(value);
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
 } // namespace sx

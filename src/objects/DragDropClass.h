@@ -16,6 +16,7 @@ public:
     void Visible(bool ImVisible) override;
     void Update(bool UpdateFlag) override;
     void Reset() override;
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
     using LessonObject::Visible;
     using LessonObject::Update;
 

@@ -58,4 +58,19 @@ void HotSpotClass::Reset()
 void HotSpotClass::Backup() {}
 void HotSpotClass::Restore() {}
 
+
+void HotSpotClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"ButtonMousePointer")
+        ButtonMousePointer = LoggedInt16(value);
+    else if (name == u"Key1")
+        Key1 = LoggedText(value);
+    else if (name == u"Key2")
+        Key2 = LoggedText(value);
+    else if (name == u"MenuTickImage")
+        MenuTickImage = LoggedText(value);
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
 } // namespace sx

@@ -28,6 +28,7 @@ public:
     bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
     void Backup() override;
     void Restore() override;
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
 
     // ---- fields the engine and the input handlers read (filled by the hot-spot reader) ----
     int16_t ButtonType = 0;

@@ -189,4 +189,29 @@ void ImageButtonClass::Capture_Background() {}
 void ImageButtonClass::Backup() {}
 void ImageButtonClass::Restore() {}
 
+
+void ImageButtonClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"ButtonEnableMouseOver")
+        ButtonEnableMouseOver = LoggedInt16(value);
+    else if (name == u"ButtonGenerateResponse")
+        ButtonGenerateResponse = LoggedInt16(value);
+    else if (name == u"ButtonResponseDelay")
+        ButtonResponseDelay = LoggedSingle(value);
+    else if (name == u"ButtonMousePointer")
+        ButtonMousePointer = LoggedInt16(value);
+    else if (name == u"ButtonResponseValue")
+        ButtonResponseValue = LoggedText(value);
+    else if (name == u"FeedbackSound")
+        FeedbackSound = LoggedText(value);
+    else if (name == u"Key1")
+        Key1 = LoggedText(value);
+    else if (name == u"Key2")
+        Key2 = LoggedText(value);
+    else if (name == u"MenuTickImage")
+        MenuTickImage = LoggedText(value);
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
 } // namespace sx

@@ -21,6 +21,7 @@ public:
     bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
     void Backup() override;
     void Restore() override;
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
     // Offered for the lesson editor's tools; the player does not call it and it does
     // nothing.
     void Capture_Background();

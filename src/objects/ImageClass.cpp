@@ -291,4 +291,11 @@ void ImageClass::Change(LessonObject& ChangeObject)
 void ImageClass::Backup() {}
 void ImageClass::Restore() {}
 
+
+void ImageClass::ControlSettingRestored(const QString& name)
+{
+    if (name == u"Transparent")
+        IsTransparent = TruthValue(Control().Prop(name).toInt() != 0);
+}
+
 } // namespace sx

@@ -18,6 +18,7 @@ public:
     void Change(LessonObject& ChangeObject) override;
     void Backup() override;
     void Restore() override;
+    void ControlSettingRestored(const QString& name) override;
     using LessonObject::Visible;
     using LessonObject::Update;
 

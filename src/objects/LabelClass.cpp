@@ -383,4 +383,25 @@ void LabelClass::Change(LessonObject& ChangeObject)
 void LabelClass::Backup() {}
 void LabelClass::Restore() {}
 
+
+void LabelClass::SetCaptionText(const QString& text)
+{
+    // Each showing substitutes OriginalText into the control again.
+    HostedControl& c = Control();
+    OriginalText = text;
+    c.SetProp(QStringLiteral("Caption"), OriginalText);
+    if (c.IsShown())
+        SubstituteText();
+}
+
+
+void LabelClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    // The label's alignment is its control's.
+    if (name == u"Alignment")
+        Control().SetProp(name, int(LoggedInt16(value)));
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
 } // namespace sx

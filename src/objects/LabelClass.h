@@ -20,6 +20,8 @@ public:
     void Change(LessonObject& ChangeObject) override;
     void Backup() override;
     void Restore() override;
+    void SetCaptionText(const QString& text) override;
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
     using LessonObject::Visible;
     using LessonObject::Update;
 

@@ -115,6 +115,33 @@ void LessonObject::Backup() { NotOffered(); }
 void LessonObject::Restore() { NotOffered(); }
 QString LessonObject::value() const { NotOffered(); }
 
+void LessonObject::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"oHeight")
+        oHeight(CLng(LoggedSingle(value)));
+    else if (name == u"oLeft")
+        oLeft(CLng(LoggedSingle(value)));
+    else if (name == u"oTop")
+        oTop(CLng(LoggedSingle(value)));
+    else if (name == u"oWidth")
+        oWidth(CLng(LoggedSingle(value)));
+    else if (name == u"Hide")
+        Hide = LoggedFlag(value);
+    else if (name == u"WaitUntilComplete")
+        WaitUntilComplete = LoggedFlag(value);
+    else if (name == u"TemporaryFileName")
+        TemporaryFileName = LoggedText(value);
+    else if (name == u"Aspect")
+        Aspect = LoggedSingle(value);
+    else
+        NotOffered();
+}
+
+void LessonObject::SetCaptionText(const QString& text) { Control().SetProp(QStringLiteral("Caption"), text); }
+
+void LessonObject::ResetPictureFrames(int) { NotOffered(); }
+void LessonObject::RestoreFrame(int, const QString&) { NotOffered(); }
+
 HostedControl* LessonObject::LoadControl(const QString& setName)
 {
     HostedControl* c = Controls().Load(setName);
@@ -143,6 +170,51 @@ HostedControl& LessonObject::Control() const
     if (!ActionControl)
         throw SxError(ErrObjectNotSet);
     return *ActionControl;
+}
+
+namespace {
+bool IsTextValue(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+} // namespace
+
+int16_t LoggedInt16(const QVariant& value)
+{
+    if (IsTextValue(value))
+        return CIntText(value.toString());
+    if (value.typeId() == QMetaType::Bool)
+        return TruthValue(value.toBool());
+    return CInt(value.toDouble());
+}
+
+float LoggedSingle(const QVariant& value)
+{
+    double v = 0;
+    if (IsTextValue(value))
+        v = CDbl(value.toString());
+    else if (value.typeId() == QMetaType::Bool)
+        v = TruthValue(value.toBool());
+    else
+        v = value.toDouble();
+    if (!std::isfinite(v) || std::fabs(v) > 3.402823466e38)
+        throw SxError(ErrOverflow);
+    return static_cast<float>(v);
+}
+
+int16_t LoggedFlag(const QVariant& value)
+{
+    if (IsTextValue(value))
+        return TruthValue(CBool(value.toString().trimmed()));
+    if (value.typeId() == QMetaType::Bool)
+        return TruthValue(value.toBool());
+    return TruthValue(value.toDouble() != 0);
+}
+
+QString LoggedText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return BoolText(value.toBool());
+    if (value.typeId() == QMetaType::Double)
+        return NumberText(value.toDouble());
+    return value.toString();
 }
 
 int16_t RecordFlag(const QString& text) { return TruthValue(CBool(text.trimmed())); }

@@ -113,6 +113,32 @@ public:
     // Caption of main buttons, check boxes and radio buttons as the record gives it
     // (before substitution); empty for the other kinds.
     virtual QString CaptionOf() const { return {}; }
+    // Whether the object shows its picture file: false only for a background that shows
+    // a colour or gradient fill (DisplayImage off).
+    virtual bool DisplayImageOf() const { return true; }
+
+    // ---- undoing a change (ChangeProperty) ----
+    // Writes back an object member that a change log names, from its converted value (a
+    // number as a double, a text, or a truth value as a bool). This base writes the
+    // members every kind has (oHeight, oLeft, oTop, oWidth through the kind's own
+    // setters, Hide, WaitUntilComplete, TemporaryFileName, Aspect); kinds with more
+    // override it and fall back to it. Any other name: error 438.
+    virtual void SetLoggedMember(const QString& name, const QVariant& value);
+    // The caption back to a text. This base writes the control's Caption; kinds that keep
+    // their own copy of the text (labels' OriginalText, the Caption of main buttons, check
+    // boxes and radio buttons) write that too, or the next showing or change would bring
+    // the changed text back.
+    virtual void SetCaptionText(const QString& text);
+    // A control setting has just been written back; kinds that hold a setting in a field
+    // of their own as well (the main button's PictDrawMode, the picture's IsTransparent)
+    // take it from the control again.
+    virtual void ControlSettingRestored(const QString& name) { (void)name; }
+    // The frame pictures of main buttons (error 438 for every other kind):
+    // ResetPictureFrames empties every frame of the control and of the picture list,
+    // then makes the list `count` entries long; RestoreFrame selects a frame, writes its
+    // file name into the list and shows the file when the lesson folder holds it.
+    virtual void ResetPictureFrames(int count);
+    virtual void RestoreFrame(int frame, const QString& fileName);
 
     // ---- common fields ----
     QPointer<HostedControl> ActionControl;
@@ -232,6 +258,14 @@ float PlainSingle(const QString& ps, int column, int width);
 int16_t DefaultedInt16(const QString& ps, int column, int width, int16_t fallback = 0);
 int32_t DefaultedInt32(const QString& ps, int column, int width, int32_t fallback = 0);
 float DefaultedSingle(const QString& ps, int column, int width, float fallback = 0);
+
+// The value SetLoggedMember is handed, read as the member's type: a number (rounded half
+// to even for whole numbers; overflow is error 6), a text as the platform converts it
+// (a text that is not a number: error 13), a truth value as -1/0.
+int16_t LoggedInt16(const QVariant& value);
+float LoggedSingle(const QVariant& value);
+int16_t LoggedFlag(const QVariant& value);
+QString LoggedText(const QVariant& value);
 
 // A record's boolean text ("True"/"False" or a number) as -1/0; SxError(ErrTypeMismatch)
 // when it is neither (an empty text included).

@@ -122,6 +122,22 @@ void MainButtonClass::ShowMenuTick()
         ActionControl->SetProp(QStringLiteral("Frame"), 1);
 }
 
+void MainButtonClass::LoadMouseIcon(const QString& context)
+{
+    HostedControl& c = Control();
+    if (ButtonMouseIcon.isEmpty()) {
+        c.SetProp(QStringLiteral("MouseIcon"), QImage());
+        return;
+    }
+    const QString path = GetResource(ButtonMouseIcon);
+    QString why;
+    const QImage icon = path.isEmpty() ? QImage() : LoadPictureFile(path, &why);
+    if (icon.isNull())
+        LogError(context + ButtonMouseIcon, SxError(path.isEmpty() ? ErrFileNotFound : ErrInvalidCall, why));
+    else
+        c.SetProp(QStringLiteral("MouseIcon"), icon);
+}
+
 // ---- reading the record ----
 
 void MainButtonClass::Read_String(QString& actionstr)
@@ -227,16 +243,8 @@ void MainButtonClass::Read_String(QString& actionstr)
     if (!fontName.isEmpty())
         c.SetProp(QStringLiteral("FontName"), fontName);
     FinishRead(true);
-    if (!ButtonMouseIcon.isEmpty()) {
-        const QString path = GetResource(ButtonMouseIcon);
-        QString why;
-        const QImage icon = path.isEmpty() ? QImage() : LoadPictureFile(path, &why);
-        if (icon.isNull())
-            LogError(QStringLiteral("MainButtonClass: MouseIcon ") + ButtonMouseIcon,
-                     SxError(path.isEmpty() ? ErrFileNotFound : ErrInvalidCall, why));
-        else
-            c.SetProp(QStringLiteral("MouseIcon"), icon);
-    }
+    if (!ButtonMouseIcon.isEmpty())
+        LoadMouseIcon(QStringLiteral("MainButtonClass: MouseIcon "));
     c.SetEnabledControl(false);
     if (ButtonType == 3 && !MenuTickImage.isEmpty() && OptionList().IsButtonAndCompleted(ID))
         ShowMenuTick();
@@ -468,6 +476,89 @@ void MainButtonClass::Change(LessonObject& ChangeObject)
         if (ActionControl)
             ActionControl->Refresh();
     }
+}
+
+// ---- undoing a change ----
+
+void MainButtonClass::SetLoggedMember(const QString& name, const QVariant& value)
+{
+    if (name == u"ButtonEnableMouseOver")
+        ButtonEnableMouseOver = LoggedInt16(value);
+    else if (name == u"ButtonFeedbackFrameDelay")
+        ButtonFeedbackFrameDelay = LoggedInt16(value);
+    else if (name == u"ButtonFeedbackOrder")
+        ButtonFeedbackOrder = LoggedInt16(value);
+    else if (name == u"ButtonGenerateResponse")
+        ButtonGenerateResponse = LoggedInt16(value);
+    else if (name == u"ButtonResponseDelay")
+        ButtonResponseDelay = LoggedSingle(value);
+    else if (name == u"FeedbackDelay")
+        FeedbackDelay = LoggedSingle(value);
+    else if (name == u"ButtonMousePointer")
+        ButtonMousePointer = LoggedInt16(value);
+    else if (name == u"ButtonMouseIcon") {
+        // The pointer picture went with the name when the change was made.
+        ButtonMouseIcon = LoggedText(value);
+        LoadMouseIcon(QStringLiteral("ChangeProperty: MouseIcon "));
+    } else if (name == u"ButtonSound1")
+        ButtonSound1 = LoggedText(value);
+    else if (name == u"ButtonSound2")
+        ButtonSound2 = LoggedText(value);
+    else if (name == u"ButtonResponseValue")
+        ButtonResponseValue = LoggedText(value);
+    else if (name == u"CCBFileName")
+        CCBFileName = LoggedText(value);
+    else if (name == u"FeedbackSound")
+        FeedbackSound = LoggedText(value);
+    else if (name == u"Key1")
+        Key1 = LoggedText(value);
+    else if (name == u"Key2")
+        Key2 = LoggedText(value);
+    else if (name == u"MenuTickImage")
+        MenuTickImage = LoggedText(value);
+    else
+        LessonObject::SetLoggedMember(name, value);
+}
+
+void MainButtonClass::SetCaptionText(const QString& text)
+{
+    HostedControl& c = Control();
+    Caption = text;
+    c.SetProp(QStringLiteral("Caption"), Caption);
+    if (c.IsShown())
+        SubstituteCaption();
+}
+
+void MainButtonClass::ControlSettingRestored(const QString& name)
+{
+    // Activate writes the object's draw mode into the control.
+    if (name == u"PictDrawMode")
+        PictDrawMode = int16_t(Control().Prop(name).toInt());
+}
+
+void MainButtonClass::ResetPictureFrames(int count)
+{
+    HostedControl& c = Control();
+    for (int n = PictureArrayLengthStr; n >= 1; --n) {
+        c.SetProp(QStringLiteral("Frame"), n);
+        c.ClearPicture();
+        PictureList.Let(n, QString());
+    }
+    for (int n = 1; n <= 2; ++n) {
+        c.SetProp(QStringLiteral("Frame"), n);
+        c.ClearPicture();
+    }
+    PictureArrayLengthStr = int16_t(count);
+    Redim_PictureArray(count);
+}
+
+void MainButtonClass::RestoreFrame(int frame, const QString& fileName)
+{
+    HostedControl& c = Control();
+    c.SetProp(QStringLiteral("Frame"), frame);
+    PictureList.Let(frame, fileName);
+    if (!GetResource(fileName).isEmpty())
+        Set_File(SetFilePicture, &c, fileName, QStringLiteral("ChangeProperty"));
 }
 
 } // namespace sx

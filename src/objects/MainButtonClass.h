@@ -21,6 +21,11 @@ public:
     int32_t OptionIdOf() const override { return OptionID; }
     bool KeysOf(QString& key1, QString& key2) const override { key1 = Key1; key2 = Key2; return true; }
     QString CaptionOf() const override { return Caption; }
+    void SetLoggedMember(const QString& name, const QVariant& value) override;
+    void SetCaptionText(const QString& text) override;
+    void ControlSettingRestored(const QString& name) override;
+    void ResetPictureFrames(int count) override;
+    void RestoreFrame(int frame, const QString& fileName) override;
     void Backup() override;
     void Restore() override;
 
@@ -36,6 +41,9 @@ public:
     void SubstituteCaption();
     // A completed menu option's button shows its tick picture as frame 1.
     void ShowMenuTick();
+    // The pointer picture named by ButtonMouseIcon, put on the control (none when empty);
+    // a file that cannot be read is logged under the caller name.
+    void LoadMouseIcon(const QString& context);
 
     // ---- the button's own fields (answer, navigation, menu option, keys, feedback) ----
     int16_t ButtonType = 0;            // 2 navigation, 3 menu option, else an answer button

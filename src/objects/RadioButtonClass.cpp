@@ -144,4 +144,15 @@ void Radio_MouseUp(HostedControl& control)
         ButtonPresses().ClickInProgress = false;
 }
 
+
+void RadioButtonClass::SetCaptionText(const QString& text)
+{
+    // Change compares this copy; each showing substitutes it into the control.
+    HostedControl& c = Control();
+    Caption = text;
+    c.SetProp(QStringLiteral("Caption"), Caption);
+    if (c.IsShown())
+        SubstituteCaption();
+}
+
 } // namespace sx

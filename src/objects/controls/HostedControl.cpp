@@ -109,6 +109,8 @@ void HostedControl::SetProp(const QString& name, const QVariant& value)
     update();
 }
 
+void HostedControl::ClearPicture() { SetProp(QStringLiteral("Picture"), QImage()); }
+
 void HostedControl::CopySettingsFrom(const HostedControl& other)
 {
     props_ = other.props_;

@@ -69,6 +69,9 @@ public:
     QVariant Prop(const QString& name, const QVariant& fallback = {}) const;
     virtual void SetProp(const QString& name, const QVariant& value);
     const QVariantMap& Props() const { return props_; }
+    // Empties the picture the lesson put on the control (what Set_File's picture mode
+    // writes): here the "Picture" setting; pictures empty their file as well.
+    virtual void ClearPicture();
     void CopySettingsFrom(const HostedControl& other); // settings of the template element
 
     // Methods.
@@ -141,6 +144,7 @@ public:
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
     void SetShown(bool on) override;
+    void ClearPicture() override { SetFileName(QString()); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
