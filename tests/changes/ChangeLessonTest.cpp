@@ -31,18 +31,23 @@ QJsonArray Pic(int id, const QString& file, int x, int y)
                   {FileField(file), "PropertyString=" + PicturePs(x, y)});
 }
 
-QStringList ChangeLines(int id, int original)
+QStringList ChangeLines(int id, int original, bool persistent = false)
 {
-    return {"ActionName=Chg" + QString::number(id), "Reference=", "PersistentBackground=False",
+    return {"ActionName=Chg" + QString::number(id), "Reference=",
+            persistent ? "PersistentBackground=True" : "PersistentBackground=False",
             "PersistentForeground=False", "ObjectID=" + QString::number(id), "ChangeAction=True",
             "ChangeID=" + QString::number(id), "OriginalID=" + QString::number(original)};
 }
 
-// A change action giving picture `original` the file and place given.
-QJsonArray ChangePic(int id, int original, const QString& file, int x, int y)
+// A change action giving picture `original` the file and place given. A change of an
+// object of the lesson's background is kept in the background with it (persistent), as
+// lesson authors make them: it stays on the list, and with it the record of the change,
+// until the learner goes back past the page that made it.
+QJsonArray ChangePic(int id, int original, const QString& file, int x, int y, bool persistent = false)
 {
     return Record(QStringLiteral("[IMAGEOBJECT]"), id, QString(),
-                  ChangeLines(id, original) + QStringList{FileField(file), "PropertyString=" + PicturePs(x, y)}, false);
+                  ChangeLines(id, original, persistent) + QStringList{FileField(file), "PropertyString=" + PicturePs(x, y)},
+                  false);
 }
 
 // One hide-list entry: the ID in ten digits, "-1" hides, " 0" shows.
@@ -169,8 +174,8 @@ TEST_F(ChangeLessonTest, ChangesAreUndoneOneAtATimeWhenTheLearnerGoesBack)
     // page C green and moves it to 120,20; going back gives each look back in turn.
     const QString svx = BuildPages("CHANGES", Pic(1, "RED.PNG", 20, 20),
                                    {{"A", 100, {}},
-                                    {"B", 110, ChangePic(111, 1, "BLUE.PNG", 20, 20)},
-                                    {"C", 120, ChangePic(121, 1, "GREEN.PNG", 120, 20)}});
+                                    {"B", 110, ChangePic(111, 1, "BLUE.PNG", 20, 20, true)},
+                                    {"C", 120, ChangePic(121, 1, "GREEN.PNG", 120, 20, true)}});
     const PlayResult r = PlayShots(svx, kThreeSteps);
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(Colour("a", 20, 20), "red");
@@ -179,9 +184,11 @@ TEST_F(ChangeLessonTest, ChangesAreUndoneOneAtATimeWhenTheLearnerGoesBack)
     EXPECT_EQ(Colour("c", 120, 20), "green");
     EXPECT_EQ(Colour("d", 20, 20), "blue");
     EXPECT_EQ(Colour("d", 120, 20), "none");
-    EXPECT_EQ(Colour("e", 20, 20), "red");
-    // Back on B, its change action is applied again (nothing differs) before Back undoes it.
-    EXPECT_EQ(Changes(r).mid(0, 5), QStringList({"111>1", "121>1", "121>1 undo", "111>1", "111>1 undo"})) << Story(r);
+    EXPECT_EQ(Colour("e", 20, 20), "red") << Story(r);
+    // Going back to B takes both changes out of the background (B's own is read again with
+    // its page) and B applies its change again; going back to A undoes it once more.
+    EXPECT_EQ(Changes(r).mid(0, 6), QStringList({"111>1", "121>1", "121>1 undo", "111>1 undo", "111>1", "111>1 undo"}))
+        << Story(r);
     EXPECT_EQ(Errors(r), QStringList());
 }
 
@@ -191,8 +198,8 @@ TEST_F(ChangeLessonTest, TwoChangesOfOnePageAreUndoneTogether)
     // the oldest value of each property wins.
     const QString svx = BuildPages("BOTH", Pic(1, "RED.PNG", 20, 20),
                                    {{"A", 100, {}},
-                                    {"B", 110, Concat({ChangePic(111, 1, "BLUE.PNG", 20, 20),
-                                                       ChangePic(112, 1, "GREEN.PNG", 120, 20)})}});
+                                    {"B", 110, Concat({ChangePic(111, 1, "BLUE.PNG", 20, 20, true),
+                                                       ChangePic(112, 1, "GREEN.PNG", 120, 20, true)})}});
     const PlayResult r = PlayShots(svx, "click @NEXT\nshot b\nclick @BACK\nshot a\nclick @NEXT\nclick @NEXT\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(Colour("b", 120, 20), "green");

@@ -3,6 +3,7 @@
 // the kinds' real Change fed back in order.
 #include "objects/ObjectFixture.h"
 
+#include "display/ChangeActions.h"
 #include "display/Display.h"
 #include "display/Effects.h"
 #include "display/LessonRunner.h"
@@ -525,6 +526,43 @@ TEST_F(PropertyChanges, UndoingALabelChangeGivesBackTheLabel)
     label->Visible(false);
     label->Activate();
     EXPECT_EQ(label->ActionControl->Prop(QStringLiteral("Caption")).toString(), QStringLiteral("Before"));
+}
+
+TEST_F(PropertyChanges, ALabelChangedAgainAfterAnUndoKeepsItsRecordsApart)
+{
+    // A label's records follow each other without a NUL before the marker. Undo the later
+    // of two changes, apply it again, then undo both: the caption is the first one again.
+    auto labelRecord = [](int id, const QString& caption, int original) {
+        return Record("[LABELOBJECT]", id, LabelPs(300, 1500, 0, 10, 255, 0, 0),
+                      {QStringLiteral("FontName=Arial"), QStringLiteral("Caption=") + caption,
+                       QStringLiteral("[ENDOFCAPTION]")},
+                      original);
+    };
+    ShowAll(labelRecord(20, QStringLiteral("Before"), 0));
+    Load(ACTION_LIST, labelRecord(21, QStringLiteral("After"), 20) + labelRecord(22, QStringLiteral("Later"), 20));
+    auto label = ById(20);
+    auto caption = [&] { return label->ActionControl->Prop(QStringLiteral("Caption")).toString(); };
+    bool noEffect = false;
+    Apply_Change_Event(*ById(21), noEffect);
+    Apply_Change_Event(*ById(22), noEffect);
+    ASSERT_EQ(caption(), QStringLiteral("Later"));
+
+    Engine().Navigating = true;
+    const int at21 = ObjectList().PositionOf(21), at22 = ObjectList().PositionOf(22);
+    Engine().CurrentPos = static_cast<int16_t>(at22);
+    HideObject(at22);
+    EXPECT_EQ(caption(), QStringLiteral("After"));
+    EXPECT_EQ(label->ChangedBy, 21);
+
+    Apply_Change_Event(*ById(22), noEffect);
+    EXPECT_EQ(caption(), QStringLiteral("Later"));
+    EXPECT_TRUE(label->ChangedProperties.contains(QChar(0) + QStringLiteral("STARTCHANGE=22")));
+
+    Engine().CurrentPos = static_cast<int16_t>(at21);
+    HideObject(at21);
+    EXPECT_EQ(caption(), QStringLiteral("Before"));
+    EXPECT_EQ(label->ChangedProperties, QString());
+    EXPECT_EQ(label->ChangedBy, -1);
 }
 
 TEST_F(PropertyChanges, UndoingAMainButtonChangeGivesBackTheButtonAndItsFrames)
