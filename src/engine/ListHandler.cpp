@@ -35,7 +35,13 @@
 #include "vars/Conditions.h"
 #include "vars/Variables.h"
 
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 namespace sx {
 
@@ -593,12 +599,58 @@ void DisplayObjectAt(int position, bool noEffect)
     Display_Object(position, noEffect);
 }
 
+namespace {
+
+// Milliseconds since the process started: its start time in /proc (field 22 of
+// /proc/self/stat, in clock ticks after boot) against the boot-time clock; -1 when it
+// cannot be read.
+qint64 MillisecondsSinceProcessStart()
+{
+    QFile f(QStringLiteral("/proc/self/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the program name (which may hold spaces) start with field 3.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20)
+        return -1;
+    const double started = fields[19].toDouble() / double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return qint64((double(now.tv_sec) + double(now.tv_nsec) / 1e9 - started) * 1000.0);
+}
+
+// Test seam SORVEX_TEST_FIRST_PICTURE (set: the start-up time a learner waits for): the
+// first composed display that leaves the lesson window shown and unfrozen has the window
+// painted, writes "first picture: N ms" to standard error (N: milliseconds since the
+// process started) and ends the lesson as one left early.
+void ReportFirstPicture()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("SORVEX_TEST_FIRST_PICTURE");
+    static bool reported = false;
+    if (!wanted || reported || DisplayState().ScreenFrozen)
+        return;
+    QWidget* window = LessonWindow();
+    if (!window || !window->isVisible())
+        return;
+    reported = true;
+    window->repaint();
+    std::fprintf(stderr, "first picture: %lld ms\n", static_cast<long long>(MillisecondsSinceProcessStart()));
+    std::fflush(stderr);
+    // Outside the list handler, which goes on with the objects it holds.
+    QTimer::singleShot(0, [] { End_Lesson(true); });
+}
+
+} // namespace
+
 bool ComposedDisplay(bool unfreezeAtEnd)
 {
     bool shown = true;
     if (Observer().composed)
         Observer().composed(Engine().PendingFrom, Engine().CurrentPos);
     Display_Composed_Objects(shown, TruthValue(unfreezeAtEnd));
+    if (shown)
+        ReportFirstPicture();
     return shown;
 }
 

@@ -756,6 +756,11 @@ void StepBackCode()
             en.CurrentPos = static_cast<int16_t>(d);
             HideActionsToDivider(d, en.RewindEnd);
             en.Rewinding = false;
+            // The list runs again from the marker to its end. Waiting for the interaction,
+            // the handler has already set ListEnd to 0 (its objects were exhausted), and
+            // without the end the list would count as finished at once: a page would move
+            // on, an element would wait with what the marker hid left off the screen.
+            en.ListEnd = SegmentLast(en.CurrentList);
             SetUp();
             return;
         }

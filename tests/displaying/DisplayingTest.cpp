@@ -520,7 +520,8 @@ TEST_F(Displaying, LabelChangesInPlaceOrHideAndShowAgain)
 
 TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
 {
-    // The bundled demo under its own script: tour, quiz (two wrong first tries), results, exit.
+    // The bundled demo under its own script: the tour forth and back, the quiz (two wrong
+    // first tries), the results page, the exit.
     QTemporaryDir out;
     const QString src = sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.json");
     ASSERT_EQ(sxtest::RunLessonkit({QStringLiteral("build"), src, out.path() + QStringLiteral("/lesson")}), 0);
@@ -554,6 +555,53 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     EXPECT_EQ(again.pixel(600, 20), before.pixel(600, 20));
     const QString trace = QString::fromUtf8(sxtest::ReadFile(out.path() + QStringLiteral("/trace.jsonl")));
     EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"error\""))) << trace.toStdString();
+    auto shot = [&](const char* name) {
+        return QImage(out.path() + QStringLiteral("/shots/") + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    // The pixels of an area that differ between two shots.
+    auto differ = [](const QImage& a, const QImage& b, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 3)
+            for (int x = area.left(); x <= area.right(); x += 3)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    // The tour's second page unfolds in two steps, each after a back marker (step two is
+    // the label at 300,220, 300 x 110 pixels). Back on step two shows step one again on the
+    // same page: what the learner sees is the first step's picture; Back from the third
+    // page returns to the second, from its first step.
+    const QImage one = shot("glance-step-one"), two = shot("glance-step-two"), back = shot("glance-back-marker"),
+                 again = shot("glance-again");
+    ASSERT_FALSE(one.isNull() || two.isNull() || back.isNull() || again.isNull());
+    const QRect stepTwo(300, 220, 300, 110);
+    EXPECT_GT(differ(one, two, stepTwo), 100);
+    const QRect page(0, 0, 640, 410); // above the buttons, whose focus frame moves
+    EXPECT_EQ(differ(one, back, page), 0);
+    EXPECT_EQ(differ(one, again, page), 0);
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":1014,")), 3); // step one
+    EXPECT_EQ(trace.count(QStringLiteral("\"caption\":\"Shapes and fonts\"")), 2);
+    // A typed answer right at the second try: the first try's feedback was kept, and the
+    // second one covers it; no dark red of the first feedback's text shows through.
+    const QImage right = shot("question-typed-right");
+    ASSERT_FALSE(right.isNull());
+    int red = 0, green = 0;
+    for (int y = 392; y < 428; ++y) {
+        for (int x = 62; x < 578; ++x) {
+            const QColor c = right.pixelColor(x, y);
+            red += c.red() > 110 && c.green() < 100 && c.blue() < 100;
+            green += c.green() > c.red() + 50 && c.green() > c.blue() + 50;
+        }
+    }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(green, 20);
+    // The results page: passed against the pass rate of 50%, and each question with the
+    // learner's last answer, how it was judged and at which try.
+    EXPECT_TRUE(trace.contains(QStringLiteral("\"ev\":\"show\",\"id\":30005,")));
+    EXPECT_FALSE(trace.contains(QStringLiteral("\"ev\":\"show\",\"id\":30006,")));
+    for (const char* kept : {"\"COLOUR\":\"A, right (try 2)\"", "\"SUN\":\"TRUE, right (try 1)\"",
+                             "\"PRIME\":\"Yes, right (try 1)\"", "\"CITY\":\"Paris, right (try 2)\"",
+                             "\"FRUIT\":\"A,C, right (try 1)\""})
+        EXPECT_TRUE(trace.contains(QLatin1String(kept))) << kept;
     EXPECT_TRUE(trace.contains(QStringLiteral("\"completed\":true")));
     // The main menu's backdrop is shown at the start and again each time the learner comes
     // back to the menu (after the tour, from the quiz, after the results).

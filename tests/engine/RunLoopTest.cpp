@@ -197,6 +197,43 @@ TEST_F(InProcessTest, BackReturnsToTheFartherOfTwoRealBackMarkers)
     EXPECT_TRUE(ObjectList().itemById(221)->Displayed);
 }
 
+TEST_F(InProcessTest, BackAtTheWaitRunsTheInteractionAgainFromTheFartherMarker)
+{
+    // Page 200's interaction list: marker 410, picture, marker 420, picture; it has run to
+    // its end and the element waits. Back returns to marker 410 and runs the list again
+    // from there, on the same element: a page (type 9) does not move on, a question
+    // (type 5) shows again what the marker hid before it waits.
+    for (const int type : {9, 5}) {
+        SCOPED_TRACE(type);
+        const QJsonArray interaction = Concat({Divider(410, true), Image(411), Divider(420, true), Image(421)});
+        const QString lesson = Build(LessonJson(QStringLiteral("WAITBACK%1").arg(type), {
+            {0, "Root", 0, 1},
+            {1, "Opt", 10, 3},
+            {2, "P1", 100, 9, Image(101)},
+            {2, "P2", 200, type, Image(201), interaction},
+            {2, "P3", 300, 9, Image(301)},
+        }));
+        Start(lesson);
+        ASSERT_EQ(Engine().CurrentID, 200);
+        ASSERT_EQ(Engine().CurrentList, INTERACTION_LIST);
+        ASSERT_TRUE(ObjectList().itemById(421)->Displayed);
+        log.clear();
+        Engine().ButtonsLive = false;
+        Get_Next_Entity(StepBack, 0);
+        EXPECT_FALSE(ObjectList().itemById(411)->Displayed);
+        EXPECT_FALSE(ObjectList().itemById(421)->Displayed);
+        Run();
+        EXPECT_EQ(Engine().CurrentID, 200);
+        EXPECT_EQ(Count("entity:300"), 0);
+        EXPECT_EQ(Count("entity:100"), 0);
+        EXPECT_EQ(Engine().CurrentList, INTERACTION_LIST);
+        EXPECT_TRUE(log.contains("wait:1")) << log.join(' ').toStdString();
+        EXPECT_TRUE(ObjectList().itemById(411)->Displayed);
+        EXPECT_TRUE(ObjectList().itemById(421)->Displayed);
+        EXPECT_TRUE(ObjectList().itemById(201)->Displayed);
+    }
+}
+
 TEST_F(InProcessTest, ExitInsideAnElementEndsAtTheNextTick)
 {
     const QString lesson = Build(LinearLesson("EXITEL"));

@@ -128,6 +128,31 @@ TEST_F(PlayerRun, CommandLineStartRunsThroughToTheEnd)
     EXPECT_TRUE(QFileInfo(root + "player/SYSTEM").isDir());
 }
 
+TEST_F(PlayerRun, FirstPictureSeamReportsTheMenuOnScreenAndEnds)
+{
+    // The start-up benchmark's seam: the demo's main menu is the first picture; the player
+    // says so once on standard error, with the time since it started, and ends by itself
+    // with status 0, no message box shown.
+    Build(sxtest::SourceDir() + "/examples/demo/demo.json", root + "lessons/demo");
+    QProcessEnvironment env = Env(QString());
+    env.insert("SORVEX_TEST_FIRST_PICTURE", "1");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(sxtest::ParserPath(), {"|USER=ANNE|LESSON=" + root + "lessons/demo/DEMO.svx"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QByteArray err = p.readAllStandardError();
+    const qsizetype at = err.indexOf("first picture: ");
+    ASSERT_GE(at, 0) << err.constData();
+    bool ok = false;
+    const int ms = err.mid(at + 15, err.indexOf(" ms", at) - at - 15).toInt(&ok);
+    EXPECT_TRUE(ok) << err.constData();
+    EXPECT_GT(ms, 0);
+    EXPECT_EQ(err.count("first picture: "), 1);
+    EXPECT_FALSE(p.readAllStandardOutput().contains("message:"));
+}
+
 TEST_F(PlayerRun, LearnerFileGetsTheSixResultLines)
 {
     Build(Source("PASS", {"PassRate=0", "Results=-1"}), root + "lessons/pass");
