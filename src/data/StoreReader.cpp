@@ -215,7 +215,20 @@ StoreReadResult RunStoreReader(const QString& mdbPath, const QStringList& tables
     if (!proc.waitForStarted(qMax(1000, lim.wallMs)))
         return Failed(kErrCantOpen, QStringLiteral("Can't open database. The store reader cannot be started."));
 
+    // The answer is about as large as the store file: room for it is reserved at once (it
+    // is touched only as it fills) and each chunk is read straight into it, so that a
+    // large store is neither copied twice nor moved each time the buffer would grow.
     QByteArray out;
+    out.reserve(qMin<qint64>(cap, QFileInfo(mdbPath).size() + (qint64(1) << 20)));
+    auto readAvailable = [&] {
+        const qint64 n = proc.bytesAvailable();
+        if (n <= 0)
+            return;
+        const qsizetype at = out.size();
+        out.resize(at + qsizetype(n));
+        const qint64 got = proc.read(out.data() + at, n);
+        out.truncate(at + qsizetype(qMax<qint64>(got, 0)));
+    };
     bool timedOut = false;
     bool tooBig = false;
     for (;;) {
@@ -225,7 +238,7 @@ StoreReadResult RunStoreReader(const QString& mdbPath, const QStringList& tables
             break;
         }
         const bool more = proc.waitForReadyRead(int(qMin<qint64>(remaining, 250)));
-        out += proc.readAllStandardOutput();
+        readAvailable();
         if (out.size() > cap) {
             tooBig = true;
             break;
@@ -240,7 +253,7 @@ StoreReadResult RunStoreReader(const QString& mdbPath, const QStringList& tables
                                              : QStringLiteral("Can't open database. The store is too large."));
     }
     proc.waitForFinished(int(qMax<qint64>(100, lim.wallMs - clock.elapsed())));
-    out += proc.readAllStandardOutput();
+    readAvailable();
     if (proc.state() != QProcess::NotRunning) {
         proc.kill();
         proc.waitForFinished(5000);

@@ -571,13 +571,13 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     // same page: what the learner sees is the first step's picture; Back from the third
     // page returns to the second, from its first step.
     const QImage one = shot("glance-step-one"), two = shot("glance-step-two"), back = shot("glance-back-marker"),
-                 again = shot("glance-again");
-    ASSERT_FALSE(one.isNull() || two.isNull() || back.isNull() || again.isNull());
+                 returned = shot("glance-again");
+    ASSERT_FALSE(one.isNull() || two.isNull() || back.isNull() || returned.isNull());
     const QRect stepTwo(300, 220, 300, 110);
     EXPECT_GT(differ(one, two, stepTwo), 100);
     const QRect page(0, 0, 640, 410); // above the buttons, whose focus frame moves
     EXPECT_EQ(differ(one, back, page), 0);
-    EXPECT_EQ(differ(one, again, page), 0);
+    EXPECT_EQ(differ(one, returned, page), 0);
     EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":1014,")), 3); // step one
     EXPECT_EQ(trace.count(QStringLiteral("\"caption\":\"Shapes and fonts\"")), 2);
     // A typed answer right at the second try: the first try's feedback was kept, and the
