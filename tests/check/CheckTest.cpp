@@ -81,6 +81,20 @@ QJsonArray ChangeOf(int id, const QString& name, int original)
     return a;
 }
 
+// The records of a case's list, each written as an array of its lines, as one list text.
+QJsonArray Flat(const QJsonArray& records)
+{
+    QJsonArray all;
+    for (const auto& r : records) {
+        if (r.isArray())
+            for (const auto& line : r.toArray())
+                all.append(line);
+        else
+            all.append(r);
+    }
+    return all;
+}
+
 // One case of the table: the page's lists and responses, and what the lesson around it adds.
 struct Case {
     const char* name;
@@ -98,10 +112,10 @@ QJsonObject CaseLesson(const Case& c)
     const QStringList declared{"[STARTUSERVARIABLES]", "|NAME=Count||DESCRIPTION=||TYPE=0||ID=12|",
                                "[ENDUSERVARIABLES]"};
     QVector<Entity> items{
-        {0, "Lesson", 1, 1, {}, {}, {}, declared},
+        {0, "Lesson", 0, 1, {}, {}, {}, declared},
         {1, "Menu", 2, 2, {}, MenuButton(90, "Open part", 10)},
         {2, "Part", 10, 3},
-        {3, "Page", 100, 9, Concat({answertest::Picture(1, "Pic"), c.list}), c.interaction, {}, {}, c.responses},
+        {3, "Page", 100, 9, Concat({answertest::Picture(1, "Pic"), Flat(c.list)}), Flat(c.interaction), {}, {}, c.responses},
     };
     items += c.more;
     return answertest::Lesson("CASE", items);
@@ -135,8 +149,8 @@ TEST_F(CheckTest, EachFaultPrintsItsLine)
         {"condition with an unknown operator", {}, {}, {Resp{1, "ALL", {CondLine("IF", "ANSWER", "0000", "=~", "x")}}}, {},
          {page + ": response 1: condition \"IF   ANSWER               V0000      =~    x\" has the operator \"=~\", "
                  "which the player does not know"}},
-        {"expression that does not parse", {VariableAction(2, "Add", "[12]=([12]+1")}, {}, {}, {},
-         {page + ": Add: expression does not evaluate: Missing ) in '(0+1' (error -2147220502)"}},
+        {"expression that does not parse", {VariableAction(2, "Add", "[12]=(1+2")}, {}, {}, {},
+         {page + ": Add: expression does not evaluate: Missing ) in '(1+2' (error -2147220502)"}},
         {"change of an object not on the list", {ChangeOf(2, "Bigger", 77)}, {}, {}, {},
          {page + ": Bigger: changes object 77, which is not on the list"}},
         {"response after one that always matches", {}, {}, {Resp{1}, Resp{2, "ALL", {AnswerIs("A")}}}, {},

@@ -428,6 +428,7 @@ private:
                                               QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
                                               QStringLiteral("IN")};
         const QStringList lines = Get_Conditions(block);
+        const size_t before = findings.size();
         for (const QString& line : lines) {
             const QString connective = line.mid(0, 5).trimmed().toUpper();
             if (!connectives.contains(connective)) {
@@ -453,6 +454,8 @@ private:
                         QStringLiteral("bad-condition"));
             }
         }
+        if (findings.size() != before)
+            return; // what the evaluator would make of such a line follows from it
         ErrorsMet met;
         (void)ConditionTrue(block);
         for (const LogEvent& e : met.events)
