@@ -151,6 +151,8 @@ TEST_F(CheckTest, EachFaultPrintsItsLine)
                  "which the player does not know"}},
         {"expression that does not parse", {VariableAction(2, "Add", "[12]=(1+2")}, {}, {}, {},
          {page + ": Add: expression does not evaluate: Missing ) in '(1+2' (error -2147220502)"}},
+        {"assignment to no variable", {VariableAction(2, "Add", "[13]=1")}, {}, {}, {},
+         {page + ": Add: assigns to [13], which is no variable of the lesson"}},
         {"change of an object not on the list", {ChangeOf(2, "Bigger", 77)}, {}, {}, {},
          {page + ": Bigger: changes object 77, which is not on the list"}},
         {"response after one that always matches", {}, {}, {Resp{1}, Resp{2, "ALL", {AnswerIs("A")}}}, {},

@@ -46,6 +46,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lessonkit {
@@ -464,6 +465,21 @@ private:
 
     void CheckExpressions(int pos, const QString& object, const QString& expressions, int16_t count)
     {
+        // The player passes over an assignment to a name that is no variable, silently.
+        for (const QString& line : expressions.split(QStringLiteral("\r\n"))) {
+            if (line.isEmpty())
+                break;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0 || line.mid(eq + 1).isEmpty())
+                continue;
+            const QString target = line.left(eq).trimmed();
+            // A target the evaluator cannot read is reported with the evaluator's error below.
+            const std::optional<QString> id =
+                IgnoringErrorsOr(std::optional<QString>(), [&] { return std::optional<QString>(GetTheID(target)); });
+            if (id && !FindVariable(*id))
+                Add(pos, object, QStringLiteral("assigns to %1, which is no variable of the lesson").arg(target),
+                    QStringLiteral("bad-expression"));
+        }
         ErrorsMet met;
         DoExpressionEvaluation(expressions, count);
         for (const LogEvent& e : met.events) {
