@@ -25,5 +25,7 @@ int Dump(const QStringList& args);
 
 // `play` makes its own application (offscreen GUI).
 int Play(int argc, char** argv);
+// `check` too (CheckCommand.cpp): lessonkit check LESSON [--json].
+int Check(int argc, char** argv);
 
 } // namespace lessonkit

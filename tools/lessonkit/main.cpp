@@ -14,6 +14,7 @@ int Usage()
     QTextStream(stderr) << "usage: lessonkit build SRC.json OUTDIR\n"
                            "       lessonkit pack SRC.json OUT.zip\n"
                            "       lessonkit dump LESSON.svx\n"
+                           "       lessonkit check LESSON [--json]\n"
                            "       lessonkit play [LESSON] [--args TEXT] [--script FILE] [--trace FILE]\n"
                            "                      [--shots DIR] [--root DIR] [--clipboard TEXT] [--timeout SECONDS]\n"
                            "                      [--seed N] [--now DATETIME] [--fast]\n"
@@ -29,9 +30,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const char* cmd = argv[1];
-    // play needs a GUI application (offscreen); the other commands do not.
+    // play and check need a GUI application (offscreen); the other commands do not.
     if (std::strcmp(cmd, "play") == 0)
         return lessonkit::Play(argc, argv);
+    if (std::strcmp(cmd, "check") == 0)
+        return lessonkit::Check(argc, argv);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(2);
     for (const auto& c : lessonkit::Commands())
