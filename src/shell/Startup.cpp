@@ -21,6 +21,7 @@
 #include "platform/Services.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
+#include "shell/CommandLine.h"
 #include "shell/Forms.h"
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
@@ -413,7 +414,7 @@ QString CommandLineText(int argc, char** argv)
     QStringList parts;
     for (int i = 1; i < argc; ++i)
         parts << QString::fromLocal8Bit(argv[i]);
-    return parts.join(u' ');
+    return PlayerCommandLine(parts);
 }
 
 QString ClipboardText()

@@ -253,7 +253,7 @@ TEST_F(CheckTest, LessonsThatCannotBeOpenedAndBadArguments)
     EXPECT_EQ(Check({}, &out, &err), 2);
     EXPECT_EQ(Check({root + "none.svx"}, &out, &err), 2);
     EXPECT_EQ(Check({svx, "--yaml"}, &out, &err), 2);
-    EXPECT_TRUE(err.contains("usage: lessonkit check LESSON [--json]")) << err.constData();
+    EXPECT_TRUE(err.contains("Usage: lessonkit check LESSON [--json]")) << err.constData();
     EXPECT_EQ(Check({"--help"}, &out, &err), 0);
     EXPECT_TRUE(out.contains("<outline path>: <object name>: <fault>")) << out.constData();
 }

@@ -4,6 +4,7 @@
 // docs/lesson-check.md; the objects are read by the player's own classes and the
 // conditions and expressions judged by the player's own evaluator.
 #include "Commands.h"
+#include "Help.h"
 
 #include "data/LessonStore.h"
 #include "data/ObjectRecords.h"
@@ -55,29 +56,6 @@ using namespace sx;
 
 namespace {
 
-const char* const kHelp =
-    "usage: lessonkit check LESSON [--json]\n"
-    "\n"
-    "Opens LESSON (an outline file NAME.svx beside its NAME.mdb, or a lesson package) as the\n"
-    "player does, without a learner and without showing anything, visits every outline item\n"
-    "and every object of its lists and responses, and prints one line for each fault:\n"
-    "\n"
-    "  <outline path>: <object name>: <fault>\n"
-    "\n"
-    "The outline path is the captions from the lesson down to the item, joined by \" > \".\n"
-    "The object name is the object's ActionName (#ID when it has none), \"response N\" for\n"
-    "the response record with Response_ID N, or \"-\" for the item itself.\n"
-    "\n"
-    "Faults: missing picture, sound and video files; records that do not read; conditions\n"
-    "and expressions that do not parse; change actions whose original is not on the list;\n"
-    "responses that can never match; navigation targets that do not exist; options that no\n"
-    "menu button or jump leads to.\n"
-    "\n"
-    "  --json   one JSON object a line instead, with the fields path, object, fault and\n"
-    "           kind (a short fault code; docs/lesson-check.md lists them)\n"
-    "\n"
-    "Exit status: 0 when the lesson is clean, 1 when faults were found, 2 on bad arguments\n"
-    "or a lesson that cannot be opened.\n";
 
 struct Finding {
     QString path;
@@ -608,7 +586,7 @@ private:
 
 int BadArguments(const QString& why)
 {
-    QTextStream(stderr) << "lessonkit check: " << why << "\n" << kHelp;
+    QTextStream(stderr) << "lessonkit check: " << why << "\n" << CommandHelp(QStringLiteral("check"));
     return 2;
 }
 
@@ -621,7 +599,7 @@ int Check(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == u"--help" || a == u"-h") {
-            QTextStream(stdout) << kHelp;
+            QTextStream(stdout) << CommandHelp(QStringLiteral("check"));
             return 0;
         }
         if (a == u"--json")

@@ -71,6 +71,12 @@ int PackCommand(const QStringList& args)
             err << "lessonkit pack: " << error << "\n";
             return 1;
         }
+        QTextStream out(stdout);
+        out << "lessonkit pack: wrote " << QDir::cleanPath(QFileInfo(args[1]).absoluteFilePath()) << " ("
+            << src.files.size() + 2 << " entries)\n";
+        out << "  " << src.name << ".svx\n  " << src.name << ".mdb\n";
+        for (const LessonFileEntry& f : src.files)
+            out << "  " << f.name << "\n";
     } catch (const sx::SxError& e) {
         err << "lessonkit pack: " << e.description() << "\n";
         return 2;

@@ -1,6 +1,7 @@
 // lessonkit: build lesson sources into lesson files, pack them, dump them back, and
 // play lessons headless under a script.
 #include "Commands.h"
+#include "Help.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,15 +12,7 @@ namespace {
 
 int Usage()
 {
-    QTextStream(stderr) << "usage: lessonkit build SRC.json OUTDIR\n"
-                           "       lessonkit pack SRC.json OUT.zip\n"
-                           "       lessonkit dump LESSON.svx\n"
-                           "       lessonkit check LESSON [--json]\n"
-                           "       lessonkit play [LESSON] [--args TEXT] [--script FILE] [--trace FILE]\n"
-                           "                      [--shots DIR] [--root DIR] [--clipboard TEXT] [--timeout SECONDS]\n"
-                           "                      [--seed N] [--now DATETIME] [--fast]\n"
-                           "         --fast: the player's clock is virtual and jumps to the next timer when\n"
-                           "                 the lesson has nothing else to do (pauses take no wall time)\n";
+    QTextStream(stderr) << lessonkit::OverallHelp();
     return 2;
 }
 
@@ -30,6 +23,18 @@ int main(int argc, char** argv)
     if (argc < 2)
         return Usage();
     const char* cmd = argv[1];
+    // Help is printed before any application is made (no display is needed).
+    if (lessonkit::IsHelpOption(QString::fromLocal8Bit(cmd))) {
+        QTextStream(stdout) << lessonkit::OverallHelp();
+        return 0;
+    }
+    if (argc == 3 && lessonkit::IsHelpOption(QString::fromLocal8Bit(argv[2]))) {
+        const QString help = lessonkit::CommandHelp(QString::fromLocal8Bit(cmd));
+        if (!help.isEmpty()) {
+            QTextStream(stdout) << help;
+            return 0;
+        }
+    }
     // play and check need a GUI application (offscreen); the other commands do not.
     if (std::strcmp(cmd, "play") == 0)
         return lessonkit::Play(argc, argv);
