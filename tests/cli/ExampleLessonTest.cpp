@@ -94,6 +94,8 @@ TEST(ExampleLesson, BuildsAndPlaysAsTheDocumentationSays)
         if (e.value("ev").toString() == "vars")
             vars = e.value("values").toObject();
     EXPECT_EQ(vars.value("SCORE").toString(), "3");
+    EXPECT_EQ(vars.value("TOTAL").toString(), "3");
+    EXPECT_EQ(vars.value("%SCORE").toString(), "100");
     // One line per element met: first and last name, option, element, the right answer,
     // the learner's last answer, attempts, best score, score.
     const QByteArray statistics = sxtest::ReadFile(dir + "run/DATA/FIRST.STA");
