@@ -106,3 +106,24 @@ TEST(ExampleLesson, BuildsAndPlaysAsTheDocumentationSays)
 }
 
 } // namespace
+
+TEST(ExampleLesson, PlaysFromItsFolderAsTheParserDoes)
+{
+    // lessonkit play takes LESSON as the player does: a folder plays the one outline in it.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.path() + "/";
+    const QString example = sxtest::SourceDir() + "/examples/first-lesson/";
+    QByteArray out, err;
+    ASSERT_EQ(sxtest::RunLessonkit({"build", example + "first-lesson.json", dir + "lesson"}, &out, &err), 0)
+        << err.constData();
+    const int status = sxtest::RunLessonkit({"play", dir + "lesson", "--root", dir + "run", "--script",
+                                             example + "first-lesson.script", "--trace", dir + "trace.jsonl",
+                                             "--fast", "--timeout", "100"},
+                                            &out, &err, 110000);
+    const QList<QJsonObject> events = TraceEvents(sxtest::ReadFile(dir + "trace.jsonl"));
+    ASSERT_EQ(status, 0) << err.constData();
+    ASSERT_FALSE(events.isEmpty());
+    EXPECT_EQ(events.first().value("lesson").toString(), "FIRST");
+    EXPECT_EQ(events.last().value("completed").toBool(), true);
+}

@@ -19,6 +19,7 @@
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
+#include "shell/CommandLine.h"
 #include "shell/Forms.h"
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
@@ -740,7 +741,8 @@ int Play(int argc, char** argv)
         QTextStream(stderr) << "lessonkit play: " << e.what() << "\n";
         return 1;
     }
-    Settings().CommandLine = o.haveArgs ? o.args : o.lesson;
+    // LESSON as the player takes it: a path made full, a folder its one outline file.
+    Settings().CommandLine = o.haveArgs ? o.args : o.lesson.isEmpty() ? QString() : PlayerCommandLine({o.lesson});
     const QString clipboard = o.haveClipboard ? o.clipboard : QString();
 
     // The time limit: the usual end on the player's thread (status 3); when that thread
