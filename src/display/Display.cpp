@@ -129,11 +129,8 @@ void ShowSegment(int list, int first, int last, bool split, bool noEffectMaskOnl
     for (int pos = first; pos <= last; ++pos) {
         if (EngineNow().ExitKeyPressed)
             return;
-        if (noEffectMaskOnly) {
-            const auto& mask = DisplayState().MaskArray;
-            if (pos < mask.size() && mask[pos] != 0)
-                continue;
-        }
+        if (noEffectMaskOnly && MaskAt(DisplayState().MaskArray, pos) != 0)
+            continue;
         if (split) {
             bool noEffect = true;
             Display_Object(pos, noEffect);

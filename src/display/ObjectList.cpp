@@ -114,7 +114,7 @@ bool ObjectListClass::Add(const ObjectPtr& entry, int before, int after, bool do
     Reindex(at);
     if (!doNotStamp) {
         const EngineState& en = EngineNow();
-        entry->AddedAtEntity = Clamp16(en.CurrentEntityPos);
+        entry->AddedAtEntity = CurrentEntityStamp();
         entry->AddedAtList = en.CurrentList;
         entry->AddedAtObjectListPosition = SegmentCount(en.CurrentList);
         entry->OriginalListPosition = entry->AddedAtObjectListPosition;
@@ -211,6 +211,8 @@ void ObjectListClass::SetMouse(int16_t pointer, int index)
 
 // ---- segments ----
 
+int16_t CurrentEntityStamp() { return Clamp16(EngineNow().CurrentEntityPos); }
+
 int SegmentIndex(int list)
 {
     list = Resolve(list);
@@ -305,11 +307,6 @@ void Add_To_ObjectCollection(const ObjectPtr& entry, int position)
 }
 
 namespace {
-
-int16_t MaskAt(const QVector<int16_t>& mask, int position)
-{
-    return position >= 0 && position < mask.size() ? mask[position] : 0;
-}
 
 void DeferRemoval(const LessonObject& e, bool hide, int position)
 {
@@ -511,7 +508,7 @@ void Remove_List_From_Collection(bool keepPersistent, int list)
                 continue; // the list shrank under us
             if (e->ActionType == KindHotSpot)
                 continue;
-            if (list == RESPONSEACTION_LIST && e->AddedAtEntity == Clamp16(en.CurrentEntityPos)
+            if (list == RESPONSEACTION_LIST && e->AddedAtEntity == CurrentEntityStamp()
                 && e->LeaveFeedback == 2)
                 continue;
             if (canMove && (e->PersistentBackground || e->PersistentForeground)) {

@@ -63,6 +63,8 @@ void AdjustSegmentCount(int amount, int list = UseCurrentList);
 bool IsVisualObject(int position);
 bool IsRichTextObject(int position);
 int16_t NextControlIndex(int kind);
+// The current entity's outline position as the list stamps it into AddedAtEntity (16-bit).
+int16_t CurrentEntityStamp();
 
 void Add_To_ObjectCollection(const ObjectPtr& entry, int position);
 void RemoveObject(int position, int list = UseCurrentList, bool hide = true, bool unlink = true);

@@ -16,17 +16,12 @@ namespace sx {
 
 namespace {
 
-int16_t CurrentEntity16()
-{
-    return static_cast<int16_t>(std::clamp<long>(EngineNow().CurrentEntityPos, -32768, 32767));
-}
-
 // The computation is backward when a navigation step has moved to an entity earlier in
 // the outline than the one it started from.
 bool Backward()
 {
     const EngineState& en = EngineNow();
-    return en.Navigating && CurrentEntity16() < en.StepStartPos;
+    return en.Navigating && CurrentEntityStamp() < en.StepStartPos;
 }
 
 int16_t& Mark(QVector<int16_t>& array, int position)
@@ -60,6 +55,11 @@ void DropHideEntry(const HideRecord& r)
 
 } // namespace
 
+int16_t MaskAt(const QVector<int16_t>& marks, int position)
+{
+    return position >= 0 && position < marks.size() ? marks[position] : 0;
+}
+
 int ListRank(int list)
 {
     switch (list) {
@@ -81,7 +81,7 @@ RemovalDecision RemovalTest(int position, bool flag)
 {
     const ObjectPtr e = ObjectList().item(position);
     const EngineState& en = EngineNow();
-    const int16_t p = CurrentEntity16();
+    const int16_t p = CurrentEntityStamp();
     RemovalDecision d;
     if (e->AddedAtEntity == p && (en.CurrentType != 3 || flag)) {
         d.addedAtCurrentEntity = true;
@@ -98,7 +98,7 @@ bool ObjectAddedBeforeCurrentPos(const QString& id)
         const ObjectPtr e = ObjectList().item(id);
         if (e->ActionType < 0)
             throw SxError(ErrSubscript);
-        if (e->AddedAtEntity < CurrentEntity16())
+        if (e->AddedAtEntity < CurrentEntityStamp())
             return true;
         return ListRank(e->AddedAtList) < ListRank(EngineNow().CurrentList);
     });
@@ -109,7 +109,7 @@ void SetMaskArray(int first, int last, bool complete)
     LoggedStep(QStringLiteral("SetMaskArray"), [&] {
         const EngineState& en = EngineNow();
         const bool backward = Backward();
-        const int16_t p = CurrentEntity16();
+        const int16_t p = CurrentEntityStamp();
         last = std::min<int>(last, ObjectList().Count());
         const int scanFrom = backward ? 1 : first;
 
@@ -226,7 +226,7 @@ void SetHeavyDutyMaskArray(int first, int last)
 void CheckMaskArray(int first, int last)
 {
     LoggedStep(QStringLiteral("CheckMaskArray"), [&] {
-        const int16_t p = CurrentEntity16();
+        const int16_t p = CurrentEntityStamp();
         for (int r = std::max(first, 1); r <= std::min<int>(last, ObjectList().Count()); ++r) {
             ObjectPtr e = ObjectList().item(r);
             if (Mask(r) != 0 || e->AddedAtEntity != p || e->Location != ACTION_LIST || !IsPlainChange(*e))
@@ -279,8 +279,7 @@ void RemoveObjectsAddedToForeground(bool flag)
             return;
         for (int r = SegmentLast(FOREGROUND_LIST); r >= SegmentFirst(FOREGROUND_LIST); --r) {
             ObjectPtr e = ObjectList().item(r);
-            const int16_t mask = r < DisplayState().MaskArray.size() ? DisplayState().MaskArray[r] : 0;
-            if (mask == 0 && !e->ChangedProperties.isEmpty())
+            if (MaskAt(DisplayState().MaskArray, r) == 0 && !e->ChangedProperties.isEmpty())
                 e->ChangedProperties = RemoveNonExistantChanges(e->ChangedProperties, r);
         }
     });

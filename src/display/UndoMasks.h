@@ -5,6 +5,8 @@
 // display read them (DisplayState().MaskArray and HeavyDutyMaskArray: 0 not masked,
 // -1 masked, indexed by object-list position).
 #include <QString>
+#include <QVector>
+#include <cstdint>
 
 namespace sx {
 
@@ -12,6 +14,9 @@ namespace sx {
 // them: background 0, introduction 1, menu actions 2, menu interactions 3, actions 4,
 // interactions 5, response actions (and code 2) 6, end 7, foreground 8, any other 0.
 int ListRank(int list);
+
+// The mark of a position in MaskArray or HeavyDutyMaskArray; 0 (not masked) beyond it.
+int16_t MaskAt(const QVector<int16_t>& marks, int position);
 
 // Whether the removal of a position takes its entry away in the current step.
 struct RemovalDecision {

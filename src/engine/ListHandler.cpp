@@ -521,7 +521,7 @@ void HideActionsToDivider(int dividerPos, int endPos)
         for (int p = endPos; p >= dividerPos + 1; --p) {
             if (p > ObjectList().Count())
                 continue;
-            if (p < DisplayState().MaskArray.size() && DisplayState().MaskArray[p] == -1)
+            if (MaskAt(DisplayState().MaskArray, p) == -1)
                 continue;
             ObjectPtr o = ObjectList().item(p);
             LoggedStep(QStringLiteral("HideActionsToDivider"), [&] {

@@ -111,11 +111,6 @@ namespace sx {
 
 namespace {
 
-int16_t CurrentEntity16()
-{
-    return static_cast<int16_t>(std::clamp<long>(EngineNow().CurrentEntityPos, -32768, 32767));
-}
-
 bool IsMouseOverText(const LessonObject& o) { return o.ActionName.toUpper() == u"MOUSEOVERTEXT"; }
 
 // (action ID, object ID) -> the state flag the action's first application noted.
@@ -269,7 +264,7 @@ void VisibleClass::UndoChange()
 
 bool VisibleClass::OnlyPreviousObjectsInHideList() const
 {
-    const int16_t p = CurrentEntity16();
+    const int16_t p = CurrentEntityStamp();
     const int rank = ListRank(EngineNow().CurrentList);
     for (int32_t id : hideIds_) {
         const ObjectPtr o = ObjectList().itemById(id);
