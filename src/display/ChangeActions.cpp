@@ -92,10 +92,7 @@ int Get_Object_Collection_Pos(const LessonObject& object)
 bool ConditionSaysDisplayObj(const QString& key)
 {
     return LoggedOr(QStringLiteral("ConditionSaysDisplayObj"), true, [&] {
-        ObjectPtr o = ObjectList().item(key);
-        if (o->Conditions.trimmed().isEmpty())
-            return true;
-        return ConditionTrue(o->Conditions);
+        return ConditionsAllowShowing(ObjectList().item(key)->Conditions);
     });
 }
 

@@ -580,10 +580,7 @@ void Stop_Midi(bool force)
 bool ConditionSaysDisplay(int position)
 {
     return LoggedOr(QStringLiteral("ConditionSaysDisplay"), true, [&] {
-        ObjectPtr o = ObjectList().item(position);
-        if (o->Conditions.trimmed().isEmpty())
-            return true;
-        return ConditionTrue(o->Conditions);
+        return ConditionsAllowShowing(ObjectList().item(position)->Conditions);
     });
 }
 

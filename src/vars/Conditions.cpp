@@ -312,4 +312,9 @@ bool ConditionTrue(const QString& block)
     });
 }
 
+bool ConditionsAllowShowing(const QString& block)
+{
+    return block.trimmed().isEmpty() || ConditionTrue(block);
+}
+
 } // namespace sx

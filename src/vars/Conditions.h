@@ -33,5 +33,7 @@ QString ReadFilters(const QString& block);
 QStringList Get_Conditions(const QString& block);
 // The truth of a whole block; errors logged as "ConditionTrue Response=" + block, false.
 bool ConditionTrue(const QString& block);
+// Whether an object's conditions let it be shown: none at all, or a true block.
+bool ConditionsAllowShowing(const QString& block);
 
 } // namespace sx
