@@ -23,29 +23,12 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + "/";
-        for (const char* d : {"cfg/SORVEX32", "run", "player/TEMP", "lessons"})
-            QDir().mkpath(root + d);
-        QFile::setPermissions(root + "run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString p = root + "player/";
-        sxtest::WriteFile(root + "cfg/SORVEX32/LRK.conf",
-                          ("[Paths]\nSorvexPath=" + p + "\nSystemPath=" + p + "SYSTEM/\nProjectPath=" + p +
-                           "DEVELOP/\nTempPath=" + p + "TEMP/\nDataPath=" + p + "DATA/\nWindowsFolder=" + p +
-                           "WIN/\n").toUtf8());
+        sxtest::MakePlayerHome(root);
     }
 
     // The player's environment: its own settings and lock, message boxes printed, and the
     // lesson ended as soon as it has started.
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root + "cfg");
-        env.insert("XDG_RUNTIME_DIR", root + "run");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("SORVEX_TEST_MESSAGES", "1");
-        env.insert("SORVEX_TEST_END", "completed");
-        env.remove("SORVEX_TEST_CLIPBOARD");
-        return env;
-    }
+    QProcessEnvironment Env() const { return sxtest::PlayerEnvironment(root, QStringLiteral("completed")); }
 
     static Result Run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                       const QString& workDir = QString())

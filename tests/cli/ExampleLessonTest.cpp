@@ -36,22 +36,31 @@ QStringList Picked(const QList<QJsonObject>& events)
     return out;
 }
 
+const QString kExample = sxtest::SourceDir() + "/examples/first-lesson/";
+
+// Plays the example, built into dir/lesson, from `lesson` under its script; the exit status.
+int PlayExample(const QString& dir, const QString& lesson, const QStringList& more, QByteArray& err)
+{
+    QByteArray out;
+    return sxtest::RunLessonkit(QStringList{"play", lesson, "--root", dir + "run", "--script",
+                                            kExample + "first-lesson.script", "--trace", dir + "trace.jsonl",
+                                            "--timeout", "100"}
+                                    + more,
+                                &out, &err, 110000);
+}
+
 TEST(ExampleLesson, BuildsAndPlaysAsTheDocumentationSays)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString dir = tmp.path() + "/";
-    const QString example = sxtest::SourceDir() + "/examples/first-lesson/";
     QByteArray out, err;
-    ASSERT_EQ(sxtest::RunLessonkit({"build", example + "first-lesson.json", dir + "lesson"}, &out, &err), 0)
+    ASSERT_EQ(sxtest::RunLessonkit({"build", kExample + "first-lesson.json", dir + "lesson"}, &out, &err), 0)
         << err.constData();
     for (const char* file : {"FIRST.svx", "FIRST.mdb", "LOGO.BMP"})
         EXPECT_TRUE(QFileInfo(dir + "lesson/" + file).isFile()) << file;
 
-    const int status = sxtest::RunLessonkit({"play", dir + "lesson/FIRST.svx", "--root", dir + "run", "--script",
-                                             example + "first-lesson.script", "--trace", dir + "trace.jsonl",
-                                             "--shots", dir + "shots", "--seed", "1", "--timeout", "100"},
-                                            &out, &err, 110000);
+    const int status = PlayExample(dir, dir + "lesson/FIRST.svx", {"--shots", dir + "shots", "--seed", "1"}, err);
     const QList<QJsonObject> events = TraceEvents(sxtest::ReadFile(dir + "trace.jsonl"));
     ASSERT_EQ(status, 0) << err.constData() << sxtest::ReadFile(dir + "trace.jsonl").constData();
 
@@ -113,14 +122,10 @@ TEST(ExampleLesson, PlaysFromItsFolderAsTheParserDoes)
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString dir = tmp.path() + "/";
-    const QString example = sxtest::SourceDir() + "/examples/first-lesson/";
     QByteArray out, err;
-    ASSERT_EQ(sxtest::RunLessonkit({"build", example + "first-lesson.json", dir + "lesson"}, &out, &err), 0)
+    ASSERT_EQ(sxtest::RunLessonkit({"build", kExample + "first-lesson.json", dir + "lesson"}, &out, &err), 0)
         << err.constData();
-    const int status = sxtest::RunLessonkit({"play", dir + "lesson", "--root", dir + "run", "--script",
-                                             example + "first-lesson.script", "--trace", dir + "trace.jsonl",
-                                             "--fast", "--timeout", "100"},
-                                            &out, &err, 110000);
+    const int status = PlayExample(dir, dir + "lesson", {"--fast"}, err);
     const QList<QJsonObject> events = TraceEvents(sxtest::ReadFile(dir + "trace.jsonl"));
     ASSERT_EQ(status, 0) << err.constData();
     ASSERT_FALSE(events.isEmpty());

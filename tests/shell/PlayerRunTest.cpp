@@ -22,30 +22,13 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         root = tmp.path() + "/";
-        for (const char* d : {"cfg/SORVEX32", "run", "player/TEMP", "lessons"})
-            QDir().mkpath(root + d);
-        QFile::setPermissions(root + "run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QString p = root + "player/";
-        sxtest::WriteFile(root + "cfg/SORVEX32/LRK.conf",
-                          ("[Paths]\nSorvexPath=" + p + "\nSystemPath=" + p + "SYSTEM/\nProjectPath=" + p +
-                           "DEVELOP/\nTempPath=" + p + "TEMP/\nDataPath=" + p + "DATA/\nWindowsFolder=" + p +
-                           "WIN/\n").toUtf8());
-        temp = p + "TEMP/";
+        sxtest::MakePlayerHome(root);
+        temp = root + "player/TEMP/";
     }
 
     QProcessEnvironment Env(const QString& end = QStringLiteral("completed")) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", root + "cfg");
-        env.insert("XDG_RUNTIME_DIR", root + "run");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("SORVEX_TEST_MESSAGES", "1");
-        env.remove("SORVEX_TEST_CLIPBOARD");
-        if (end.isEmpty())
-            env.remove("SORVEX_TEST_END");
-        else
-            env.insert("SORVEX_TEST_END", end);
-        return env;
+        return sxtest::PlayerEnvironment(root, end);
     }
 
     // Runs the player to its end; its exit code, and what it printed.

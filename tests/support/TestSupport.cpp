@@ -7,6 +7,32 @@
 
 namespace sxtest {
 
+void MakePlayerHome(const QString& root)
+{
+    for (const char* d : {"cfg/SORVEX32", "run", "player/TEMP", "lessons"})
+        QDir().mkpath(root + d);
+    QFile::setPermissions(root + "run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString p = root + "player/";
+    WriteFile(root + "cfg/SORVEX32/LRK.conf",
+              ("[Paths]\nSorvexPath=" + p + "\nSystemPath=" + p + "SYSTEM/\nProjectPath=" + p + "DEVELOP/\nTempPath=" + p
+               + "TEMP/\nDataPath=" + p + "DATA/\nWindowsFolder=" + p + "WIN/\n").toUtf8());
+}
+
+QProcessEnvironment PlayerEnvironment(const QString& root, const QString& end)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", root + "cfg");
+    env.insert("XDG_RUNTIME_DIR", root + "run");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SORVEX_TEST_MESSAGES", "1");
+    env.remove("SORVEX_TEST_CLIPBOARD");
+    if (end.isEmpty())
+        env.remove("SORVEX_TEST_END");
+    else
+        env.insert("SORVEX_TEST_END", end);
+    return env;
+}
+
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err,
                int timeoutMs)
 {
