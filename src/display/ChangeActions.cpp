@@ -1,6 +1,5 @@
 #include "display/ChangeActions.h"
 
-#include "data/Outline.h"
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
@@ -24,12 +23,6 @@ namespace sx {
 namespace {
 
 const QString kStartChange = QStringLiteral("STARTCHANGE=");
-
-QString CurrentEntityCaption()
-{
-    const int pos = EngineNow().CurrentEntityPos;
-    return pos >= 0 && pos < Outline().count() ? Outline().caption(pos) : QString();
-}
 
 // Where the record of a change action starts in a log ("STARTCHANGE=" + the whole ID,
 // followed by a NUL or the end of the log), or -1.
@@ -144,7 +137,7 @@ void HideObject(int position)
             LogQuality(DanglingChangeText(*e, QStringLiteral("HideObject")));
             return;
         }
-        if (!en.Navigating || EngineNow().CurrentPos == -1)
+        if (!en.Navigating || en.CurrentPos == -1)
             return;
         QString log = original->ChangedProperties;
         ExtractRequiredChanges(log, position);

@@ -43,6 +43,12 @@ void AddPendingRemoval(const PendingRemoval& removal) { Instance().PendingRemova
 
 bool IsElementType() { return IsElementType(Instance().CurrentType); }
 
+QString CurrentEntityCaption()
+{
+    const int pos = EngineNow().CurrentEntityPos;
+    return pos >= 0 && pos < Outline().count() ? Outline().caption(pos) : QString();
+}
+
 void Get_ID_And_Type(int pos)
 {
     LoggedStep(QStringLiteral("Get_ID_And_Type"), [pos] {

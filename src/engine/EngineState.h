@@ -129,6 +129,9 @@ bool IsElementType();
 // CurrentID and CurrentType from the data of the outline item at pos; errors are logged
 // under "Get_ID_And_Type" and leave the rest unchanged.
 void Get_ID_And_Type(int pos);
+// The caption of the current entity's outline item (empty when there is none), as the
+// quality lines name it.
+QString CurrentEntityCaption();
 // Find_Tlist_ID from the current entity's position.
 int Find_Tlist_ID(int32_t id);
 

@@ -1,6 +1,5 @@
 #include "vars/Conditions.h"
 
-#include "data/Outline.h"
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
@@ -156,11 +155,7 @@ LhsValue Get_LHS(const QString& lhsText)
         const int32_t id = CLngText(RightPadded(idText, 10));
         const std::optional<ObjectState> o = VarSources().ObjectById(id);
         if (!o) {
-            QString caption;
-            const int pos = EngineNow().CurrentEntityPos;
-            if (pos >= 0 && pos < Outline().count())
-                caption = Outline().caption(pos);
-            LogQuality(QStringLiteral("A condition in ") + caption +
+            LogQuality(QStringLiteral("A condition in ") + CurrentEntityCaption() +
                        QStringLiteral("' refers to an Interactive object which does not exist. (Get_LHS)"));
             return r;
         }
