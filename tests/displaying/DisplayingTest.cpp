@@ -1,7 +1,7 @@
 // The display step: files of the lesson folder, the look of pictures, backgrounds and
 // labels (probed pixel by pixel on the grabbed window), display effects, and the special
 // actions.
-#include "objects/ObjectFixture.h"
+#include "DisplayFixture.h"
 
 #include "display/Display.h"
 #include "display/Effects.h"
@@ -63,32 +63,8 @@ void Pump(int ms)
     }
 }
 
-class Displaying : public ObjectFixture {
+class Displaying : public DisplayFixture {
 protected:
-    void SetUp() override
-    {
-        ObjectFixture::SetUp();
-        InstallLook(std::make_unique<DisplayLook>());
-        InstallRedisplay(std::make_unique<ScreenRedisplay>());
-        DisplayState() = DisplayStateRecord{};
-        ASSERT_TRUE(folder.isValid());
-        Settings().LessonFolder = folder.path() + u'/';
-        window->show();
-    }
-    void TearDown() override
-    {
-        InstallRunner(nullptr);
-        InstallCover(nullptr);
-        ObjectFixture::TearDown();
-    }
-    // Loads records into the ACTION_LIST and shows every entry.
-    void ShowAll(const QString& text)
-    {
-        Load(ACTION_LIST, text);
-        for (int p = 1; p <= ObjectList().Count(); ++p)
-            Display_Object(p);
-        QCoreApplication::processEvents();
-    }
     QImage Grab() { return window->grab().toImage(); }
     QString Picture(const QString& name, const QImage& img)
     {
@@ -97,7 +73,6 @@ protected:
         EXPECT_TRUE(img.save(path, "BMP"));
         return path;
     }
-    QTemporaryDir folder;
 };
 
 QImage Solid(int w, int h, QColor c)

@@ -1,7 +1,7 @@
 // Undoing changes one logged property at a time (ChangeProperty): where each logged value
 // goes and how its text is read, the rules of their own, and whole change logs written by
 // the kinds' real Change fed back in order.
-#include "objects/ObjectFixture.h"
+#include "DisplayFixture.h"
 
 #include "display/ChangeActions.h"
 #include "display/Display.h"
@@ -119,34 +119,16 @@ void ExpectSameLook(const Snapshot& a, const Snapshot& b)
     EXPECT_EQ(b.picture, a.picture);
 }
 
-class PropertyChanges : public ObjectFixture {
+class PropertyChanges : public DisplayFixture {
 protected:
     void SetUp() override
     {
-        ObjectFixture::SetUp();
-        InstallLook(std::make_unique<DisplayLook>());
-        InstallRedisplay(std::make_unique<ScreenRedisplay>());
-        DisplayState() = DisplayStateRecord{};
-        ASSERT_TRUE(folder.isValid());
-        Settings().LessonFolder = folder.path() + u'/';
+        DisplayFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Solid(Qt::red).save(folder.path() + QStringLiteral("/A.BMP"), "BMP"));
         ASSERT_TRUE(Solid(Qt::blue).save(folder.path() + QStringLiteral("/b.bmp"), "BMP"));
         ASSERT_TRUE(Solid(Qt::green).save(folder.path() + QStringLiteral("/C.BMP"), "BMP"));
-        window->show();
-    }
-    void TearDown() override
-    {
-        InstallRunner(nullptr);
-        InstallCover(nullptr);
-        ObjectFixture::TearDown();
-    }
-    // Loads records into the ACTION_LIST and shows every entry.
-    void ShowAll(const QString& text)
-    {
-        Load(ACTION_LIST, text);
-        for (int p = 1; p <= ObjectList().Count(); ++p)
-            Display_Object(p);
-        QCoreApplication::processEvents();
     }
     ObjectPtr ById(int id) { return ObjectList().itemById(id); }
 
@@ -186,7 +168,6 @@ protected:
         QCoreApplication::processEvents();
         ExpectSameLook(before, LookOf(*original));
     }
-    QTemporaryDir folder;
 };
 
 // ---- object columns used below ----
