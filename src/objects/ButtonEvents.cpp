@@ -128,8 +128,12 @@ PressEnd PressOnCurrent(LessonObject& button, int buttonType, const QString& val
     }
 
     // 8. A pause, sound, video or media object that the click cuts short.
+    // Ending the pause restarted the list handler; the button's own way on replaces that
+    // restart, as for keys and hot spots: left running, the list would run on to the
+    // next step while a Back or menu choice is still being handled.
     if (current && WindowEvents().ClickInterrupts(*current, buttonType, value)) {
         SetEngineBusy(true);
+        EventTimer().SetEnabled(false);
         if (advance)
             AdvanceListHandler();
         else

@@ -330,3 +330,31 @@ TEST_F(ChangeLessonTest, ALoopLeavesAChangeOfItsOwnPictureApplied)
     EXPECT_EQ(Colour("end", 200, 100), "blue");
     EXPECT_EQ(Errors(r), QStringList());
 }
+
+TEST_F(ChangeLessonTest, BackDuringAPauseTheLearnerEndsGoesBackWithoutRunningOn)
+{
+    // Page B unfolds in two steps, each after a back marker: red and a pause the learner
+    // ends, then blue and a second such pause. Back pressed during the first pause goes
+    // back to page A at once: the pause it cuts short must not let the list run on to
+    // the second step (blue never shows, and Back from there would only repeat step one).
+    const QString svx = BuildPages(
+        "BACKPAUSE", {},
+        {{"A", 100, Pic(3, "GREEN.PNG", 200, 100)},
+         {"B", 110, Concat({Divider(4, true), Pic(5, "RED.PNG", 200, 100), Pause(6, 1, 0, 1), Divider(7, true),
+                            Pic(8, "BLUE.PNG", 300, 100), Pause(9, 1, 0, 1)})}});
+    const PlayResult r = PlayShots(svx, "click @NEXT\nshot step-one\nclick @BACK\nshot back\n"
+                                           "click @NEXT\nclick 10,10\nclick 10,10\nclick @NEXT\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData() << Story(r);
+    EXPECT_EQ(Colour("step-one", 200, 100), "red");
+    EXPECT_EQ(Colour("back", 200, 100), "green") << Story(r);
+    EXPECT_EQ(Colour("back", 300, 100), "none") << Story(r);
+    // Blue shows only when the learner ends the first pause on the second visit.
+    bool blueBeforeBack = false;
+    for (const TraceEvent& e : r.events) {
+        if (e.ev() == "input" && e.o.value("cmd").toString() == "shot back")
+            break;
+        blueBeforeBack = blueBeforeBack || (e.ev() == "show" && e.o.value("id").toInteger() == 8);
+    }
+    EXPECT_FALSE(blueBeforeBack) << Story(r);
+    EXPECT_TRUE(r.Summary({"end"}).contains("end:1")) << Story(r);
+}

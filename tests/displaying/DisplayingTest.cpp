@@ -544,16 +544,20 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     // The tour's second page unfolds in two steps, each after a back marker (step two is
     // the label at 300,220, 300 x 110 pixels). Back on step two shows step one again on the
     // same page: what the learner sees is the first step's picture; Back from the third
-    // page returns to the second, from its first step.
+    // page returns to the second, from its first step. Back on step one, while it waits
+    // for the learner, returns to the welcome page without showing step two on the way.
     const QImage one = shot("glance-step-one"), two = shot("glance-step-two"), back = shot("glance-back-marker"),
-                 returned = shot("glance-again");
-    ASSERT_FALSE(one.isNull() || two.isNull() || back.isNull() || returned.isNull());
+                 returned = shot("glance-again"), welcome = shot("welcome"), welcomeAgain = shot("welcome-again");
+    ASSERT_FALSE(one.isNull() || two.isNull() || back.isNull() || returned.isNull() || welcome.isNull() ||
+                 welcomeAgain.isNull());
+    EXPECT_EQ(differ(welcome, welcomeAgain, QRect(0, 0, 640, 410)), 0);
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":1017,")), 3); // step two
     const QRect stepTwo(300, 220, 300, 110);
     EXPECT_GT(differ(one, two, stepTwo), 100);
     const QRect page(0, 0, 640, 410); // above the buttons, whose focus frame moves
     EXPECT_EQ(differ(one, back, page), 0);
     EXPECT_EQ(differ(one, returned, page), 0);
-    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":1014,")), 3); // step one
+    EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":1014,")), 4); // step one
     EXPECT_EQ(trace.count(QStringLiteral("\"caption\":\"Shapes and fonts\"")), 2);
     // A typed answer right at the second try: the first try's feedback was kept, and the
     // second one covers it; no dark red of the first feedback's text shows through.
