@@ -211,6 +211,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    // SORVEX_BENCH_KEEP=1 keeps the lessons and the player's folders for a closer look.
+    if (qEnvironmentVariableIntValue("SORVEX_BENCH_KEEP") == 1) {
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "keeping %s\n", qPrintable(dir.path()));
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

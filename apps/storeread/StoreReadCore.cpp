@@ -4,12 +4,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sxstore {
 
@@ -142,9 +147,45 @@ void AppendNumber(std::string& out, T v)
     out.append(tmp, r.ptr);
 }
 
+} // namespace
+
+LongValuePages::LongValuePages(MdbHandle* mdb) : mdb_(mdb) {}
+
+bool LongValuePages::Row(int pgRow, const unsigned char*& data, size_t& len)
+{
+    const size_t pgSize = mdb_->fmt->pg_size;
+    const unsigned long pg = (unsigned long)(uint32_t(pgRow) >> 8);
+    const unsigned row = unsigned(pgRow) & 0xFF;
+    if (pg == 0 || pgSize > sizeof mdb_->alt_pg_buf)
+        return false;
+    if (pg != page_) {
+        page_ = 0;
+        if (mdb_read_alt_pg(mdb_, pg) != ssize_t(pgSize))
+            return false;
+        buf_.assign(mdb_->alt_pg_buf, mdb_->alt_pg_buf + pgSize);
+        page_ = pg;
+    }
+    // The row offsets follow the row count, newest last; a row ends where the row before it
+    // begins (the first at the end of the page). The top bits of an offset are flags.
+    constexpr unsigned kOffsetMask = 0x1FFF;
+    const size_t rco = mdb_->fmt->row_count_offset;
+    if (rco + 4 + 2 * size_t(row) > pgSize)
+        return false;
+    auto u16 = [&](size_t at) { return unsigned(buf_[at]) | unsigned(buf_[at + 1]) << 8; };
+    const size_t start = u16(rco + 2 + 2 * size_t(row)) & kOffsetMask;
+    const size_t next = row == 0 ? pgSize : (u16(rco + 2 * size_t(row)) & kOffsetMask);
+    if (start >= pgSize || start > next || next > pgSize)
+        return false;
+    data = buf_.data() + start;
+    len = next - start;
+    return true;
+}
+
+namespace {
+
 // Reads a Memo value whose 12-byte header lies at `start` on the current page.
 // Returns false when the file is damaged.
-bool ReadMemoBytes(MdbHandle* mdb, int start, int len, std::string& bytes)
+bool ReadMemoBytes(MdbHandle* mdb, LongValuePages& pages, int start, int len, std::string& bytes)
 {
     const int pg = int(mdb->fmt->pg_size);
     if (len < MDB_MEMO_OVERHEAD || start < 0 || start + len > pg)
@@ -158,13 +199,11 @@ bool ReadMemoBytes(MdbHandle* mdb, int start, int len, std::string& bytes)
     }
     int pgRow = int(U32(p + 4));
     if (head & 0x40000000) { // one long-value row
-        void* buf = nullptr;
-        int off = 0;
+        const unsigned char* row = nullptr;
         size_t rowLen = 0;
-        if (mdb_find_pg_row(mdb, pgRow, &buf, &off, &rowLen) != 0 || off < 0 ||
-            size_t(off) + rowLen > size_t(pg))
+        if (!pages.Row(pgRow, row, rowLen))
             return false;
-        bytes.assign(static_cast<const char*>(buf) + off, std::min<size_t>(rowLen, memoLen));
+        bytes.assign(reinterpret_cast<const char*>(row), std::min<size_t>(rowLen, memoLen));
         return true;
     }
     if (head & 0xC0000000)
@@ -175,13 +214,10 @@ bool ReadMemoBytes(MdbHandle* mdb, int start, int len, std::string& bytes)
     while (pgRow) {
         if (!seen.insert(pgRow).second)
             return false; // a loop
-        void* buf = nullptr;
-        int off = 0;
+        const unsigned char* row = nullptr;
         size_t rowLen = 0;
-        if (mdb_find_pg_row(mdb, pgRow, &buf, &off, &rowLen) != 0 || off < 0 || rowLen < 4 ||
-            size_t(off) + rowLen > size_t(pg))
+        if (!pages.Row(pgRow, row, rowLen) || rowLen < 4)
             return false;
-        const unsigned char* row = static_cast<const unsigned char*>(buf) + off;
         if (bytes.size() + rowLen - 4 > memoLen)
             return false;
         bytes.append(reinterpret_cast<const char*>(row + 4), rowLen - 4);
@@ -190,8 +226,8 @@ bool ReadMemoBytes(MdbHandle* mdb, int start, int len, std::string& bytes)
     return bytes.size() == memoLen;
 }
 
-bool AppendValue(MdbHandle* mdb, MdbColumn* col, const char* boolText, int jet, std::string& out,
-                 std::string& scratch)
+bool AppendValue(MdbHandle* mdb, LongValuePages& pages, MdbColumn* col, const char* boolText, int jet,
+                 std::string& out, std::string& scratch)
 {
     const int type = col->col_type;
     if (type == MDB_BOOL) {
@@ -261,7 +297,7 @@ bool AppendValue(MdbHandle* mdb, MdbColumn* col, const char* boolText, int jet, 
         AppendJetText(out, p, size_t(len), jet);
         return true;
     case MDB_MEMO:
-        if (!ReadMemoBytes(mdb, start, len, scratch))
+        if (!ReadMemoBytes(mdb, pages, start, len, scratch))
             return false;
         AppendJetText(out, reinterpret_cast<const unsigned char*>(scratch.data()), scratch.size(), jet);
         return true;
@@ -342,6 +378,46 @@ std::string JetDateText(double value)
     return buf;
 }
 
+namespace {
+
+// The leading run of UTF-16LE units below 0x80 of data[0..units*2) narrowed into dst;
+// answers how many units were copied. Lesson texts are nearly all ASCII, and this is most
+// of the work of reading a large store, so eight units are taken at a time where the
+// processor allows.
+size_t NarrowAsciiRun(char* dst, const unsigned char* data, size_t units)
+{
+    size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (n + 8 <= units) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 2 * n));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + n), _mm_packus_epi16(v, v));
+        n += 8;
+    }
+#endif
+    for (; n < units; ++n) {
+        const unsigned lo = data[2 * n], hi = data[2 * n + 1];
+        if (hi != 0 || lo >= 0x80)
+            break;
+        dst[n] = char(lo);
+    }
+    return n;
+}
+
+// The leading run of bytes 1..0x7F of a compressed text (a zero byte switches modes).
+size_t AsciiByteRun(const unsigned char* data, size_t len)
+{
+    size_t n = 0;
+    while (n < len && data[n] != 0 && data[n] < 0x80)
+        ++n;
+    return n;
+}
+
+} // namespace
+
 void AppendJetText(std::string& out, const unsigned char* data, size_t len, int jet)
 {
     if (jet == 0) {
@@ -362,6 +438,12 @@ void AppendJetText(std::string& out, const unsigned char* data, size_t len, int 
                 continue;
             }
             if (compressed) {
+                if (const size_t run = AsciiByteRun(data + i, len - i); run > 1) {
+                    w.finish(); // a high surrogate left waiting is lost
+                    out.append(reinterpret_cast<const char*>(data + i), run);
+                    i += run;
+                    continue;
+                }
                 w.unit(data[i]);
                 ++i;
             } else {
@@ -372,31 +454,24 @@ void AppendJetText(std::string& out, const unsigned char* data, size_t len, int 
             }
         }
     } else {
-        // Plain UTF-16LE: runs of ASCII are copied straight into room made beforehand.
-        const size_t start = out.size();
-        out.resize(start + len / 2 * 3 + 4);
-        char* p = out.data() + start;
+        // Plain UTF-16LE: runs of ASCII are narrowed a block at a time; anything else goes
+        // through the writer.
+        const size_t units = len / 2;
+        out.reserve(out.size() + units);
+        char block[4096];
         size_t i = 0;
-        while (i + 1 < len) {
-            const uint32_t u = data[i] | (data[i + 1] << 8);
-            if (u < 0x80 && !w.high) {
-                *p++ = char(u);
-                i += 2;
-                continue;
+        while (i < units) {
+            if (!w.high) {
+                const size_t want = std::min(units - i, sizeof block);
+                const size_t run = NarrowAsciiRun(block, data + 2 * i, want);
+                out.append(block, run);
+                i += run;
+                if (run == want)
+                    continue;
             }
-            // Anything else goes through the writer, which appends at the end.
-            out.resize(size_t(p - out.data()));
-            for (; i + 1 < len; i += 2) {
-                const uint32_t v = data[i] | (data[i + 1] << 8);
-                if (v < 0x80 && !w.high)
-                    break;
-                w.unit(v);
-            }
-            const size_t at = out.size();
-            out.resize(at + (len - i) / 2 * 3 + 4);
-            p = out.data() + at;
+            w.unit(data[2 * i] | (data[2 * i + 1] << 8));
+            ++i;
         }
-        out.resize(size_t(p - out.data()));
     }
     w.finish();
 }
@@ -497,6 +572,7 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
     sxwire::PutU32(out.buf, uint32_t(jet));
     sxwire::PutU32(out.buf, uint32_t(count));
     std::string scratch;
+    LongValuePages pages(mdb);
     for (size_t t = 0; t < count; ++t) {
         MdbTableDef* table = defs[t].get();
         const unsigned ncols = table->num_cols;
@@ -526,7 +602,7 @@ bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, 
             out.buf.push_back(char(1));
             for (unsigned c = 0; c < ncols; ++c) {
                 const size_t at = BeginValue(out.buf);
-                if (!AppendValue(mdb, cols[c], boolText[c].data(), jet, out.buf, scratch)) {
+                if (!AppendValue(mdb, pages, cols[c], boolText[c].data(), jet, out.buf, scratch)) {
                     failure = {kErrCantOpen, std::string("Can't open database. The table '") +
                                                  names[t] + "' is damaged."};
                     return false;

@@ -35,6 +35,21 @@ bool ReadLessonTables(MdbHandle* mdb, int jet, const Sink& sink, Failure& failur
 bool ReadTables(MdbHandle* mdb, int jet, const std::vector<std::string>& names, const Sink& sink,
                 Failure& failure);
 
+// The long-value rows of a store (where memo texts too long for their record live), read
+// a page at a time into a copy that the next rows of the same page come from.
+class LongValuePages {
+public:
+    explicit LongValuePages(MdbHandle* mdb);
+    // Row `pgRow` (page number << 8 | row number): its bytes, valid until the next call;
+    // false when the page cannot be read or the row's offsets are damaged.
+    bool Row(int pgRow, const unsigned char*& data, size_t& len);
+
+private:
+    MdbHandle* mdb_;
+    unsigned long page_ = 0;
+    std::vector<unsigned char> buf_;
+};
+
 // The failure record of the stream.
 std::string FailureRecord(const Failure& failure);
 

@@ -7,6 +7,8 @@
 #include "data/JetWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -67,6 +69,11 @@ TEST(StoreDecode, TextsOfBothFormats)
         QStringLiteral("mixed € and ascii € again"), QStringLiteral("日本語 text ✓"),
         QStringLiteral("\u0100 low byte zero \u2000 \u4E00"), QStringLiteral("emoji 😀 pair"),
         QString(3000, QChar(u'x')) + QStringLiteral("€") + QString(3000, QChar(u'y')),
+        // ASCII is narrowed eight units and 4096 units at a time: other characters and
+        // surrogate pairs at and across those edges.
+        QString(4095, QChar(u'a')) + QStringLiteral("😀") + QString(20, QChar(u'b')),
+        QString(4096, QChar(u'a')) + QStringLiteral("é"), QString(7, QChar(u'a')) + QStringLiteral("😀bcdefgh"),
+        QStringLiteral("abcdefgabcdefghijklmnop"),
     };
     for (const QString& t : texts) {
         EXPECT_EQ(Text(JetEncodeText4(t, true), 1), t) << t.toStdString();
@@ -77,6 +84,17 @@ TEST(StoreDecode, TextsOfBothFormats)
     // Lone surrogates and an odd byte count do not break the text.
     EXPECT_EQ(Text(QByteArray("\x3D\xD8" "A\x00", 4), 1), QStringLiteral("\uFFFDA"));
     EXPECT_EQ(Text(QByteArray("\x00\xDE" "A\x00" "B", 5), 1), QStringLiteral("\uFFFDA"));
+    // A lone high surrogate before a run of ASCII, plain and compressed.
+    QByteArray lone("\x3D\xD8", 2);
+    for (char c : QByteArray("abcdefghi"))
+        lone.append(c).append('\0');
+    EXPECT_EQ(Text(lone, 1), QStringLiteral("\uFFFDabcdefghi"));
+    EXPECT_EQ(Text(QByteArray("\xFF\xFE" "\x00" "\x3D\xD8" "\x00" "abcdef", 12), 1), QStringLiteral("\uFFFDabcdef"));
+    // Texts mostly of other characters stay linear (a page of Greek with a space between words).
+    QString greek;
+    for (int i = 0; i < 20000; ++i)
+        greek += (i % 6 == 5) ? QChar(u' ') : QChar(char16_t(0x03B1 + i % 20));
+    EXPECT_EQ(Text(JetEncodeText4(greek, false), 1), greek);
     // Jet 3: code page 1252.
     EXPECT_EQ(Text(QByteArray("\x80 caf\xE9 \x9F", 8), 0), QStringLiteral("€ café Ÿ"));
 }
@@ -117,4 +135,60 @@ TEST(StoreDecode, HeaderChecksRefuseOtherFormatsAndPasswords)
     }
     EXPECT_EQ(check(QByteArray(4096, 'x')), 3343);
     EXPECT_EQ(check(QByteArray()), 3343);
+}
+
+TEST(StoreDecode, LongValueRowsAreTheLibrarysRowsOnEveryPage)
+{
+    // The reader takes long-value rows from its own copy of each page instead of the
+    // library's page swapping. On every page and row of real files (with deleted rows and
+    // overflow rows) and of stores with memos chained over many pages, both must give the
+    // same bytes, and refuse the same rows.
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"jackcess-delTestV2003.mdb", "jackcess-overflowTestV2000.mdb", "jackcess-test2V1997.mdb",
+                             "jackcess-test2V2000.mdb", "jackcess-testV1997.mdb", "mdbreader-V2000-numeric.mdb"})
+        files << RealMdb(QString::fromLatin1(name));
+    for (int version : {3, 4}) {
+        JetTable t{QStringLiteral("Elements"), {{QStringLiteral("ID#"), JetType::Long}, {QStringLiteral("Text"), JetType::Memo}}, {}};
+        for (int i = 0; i < 12; ++i)
+            t.rows.append({i, QString(700 * i * i + 30, QChar(u'a' + i))});
+        JetOptions o;
+        o.version = version;
+        const QString path = dir.filePath(QStringLiteral("memo%1.mdb").arg(version));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(WriteJetDatabase({t}, o));
+        f.close();
+        files << path;
+    }
+    for (const QString& path : files) {
+        MdbHandle* mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+        ASSERT_NE(mdb, nullptr) << path.toStdString();
+        const size_t pg = mdb->fmt->pg_size;
+        const long pages = long(QFileInfo(path).size() / qint64(pg));
+        sxstore::LongValuePages ours(mdb);
+        int compared = 0;
+        for (long p = 1; p < pages; ++p) {
+            for (int row = 0; row < 256; row += (row < 40 ? 1 : 37)) {
+                const int pgRow = int(p << 8 | row);
+                void* buf = nullptr;
+                int off = 0;
+                size_t len = 0;
+                const bool lib = mdb_find_pg_row(mdb, pgRow, &buf, &off, &len) == 0 && off >= 0 &&
+                                 size_t(off) + len <= pg;
+                const QByteArray libBytes = lib ? QByteArray(static_cast<const char*>(buf) + off, qsizetype(len)) : QByteArray();
+                const unsigned char* data = nullptr;
+                size_t n = 0;
+                const bool mine = ours.Row(pgRow, data, n);
+                ASSERT_EQ(mine, lib) << path.toStdString() << " page " << p << " row " << row;
+                if (mine) {
+                    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data), qsizetype(n)), libBytes)
+                        << path.toStdString() << " page " << p << " row " << row;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(compared, 0) << path.toStdString();
+        mdb_close(mdb);
+    }
 }
