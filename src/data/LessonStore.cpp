@@ -12,6 +12,27 @@
 
 namespace sx {
 
+QString StoreRow::value(qsizetype col) const
+{
+    if (slices_.isEmpty())
+        return texts_.value(col);
+    if (col < 0 || col >= slices_.size())
+        return {};
+    const auto& [at, len] = slices_[col];
+    return QString::fromUtf8(utf8_.constData() + at, qsizetype(len));
+}
+
+QStringList StoreRow::toList() const
+{
+    if (slices_.isEmpty())
+        return texts_;
+    QStringList out;
+    out.reserve(slices_.size());
+    for (qsizetype c = 0; c < slices_.size(); ++c)
+        out.append(value(c));
+    return out;
+}
+
 namespace {
 
 const QString kTableNames[4] = {QStringLiteral("Elements"), QStringLiteral("ReferencedAction"),
@@ -142,7 +163,7 @@ struct LessonDatabaseClass::Impl {
                               i});
             std::stable_sort(order.begin(), order.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
-            QVector<QStringList> sorted;
+            QVector<StoreRow> sorted;
             sorted.reserve(resp.rows.size());
             for (const auto& o : order)
                 sorted.append(std::move(resp.rows[o.second]));

@@ -2,20 +2,51 @@
 // The lesson store: the lesson's Jet database, read once at open into memory (in a
 // separate, limited child process, since the file is outside input) and then read by
 // table number and ID for the whole run. The player only reads.
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace sx {
 
 enum TableNo : int { TableElements = 0, TableReferencedAction = 1, TableLesson = 2, TableResponse = 3 };
 constexpr int StoreStatusOk = 0;
 constexpr int StoreStatusNoRecord = -14;
+
+// One row of a store table. A row read from a store keeps its values as UTF-8 slices of
+// the reader's answer, which all rows of that read share, and makes a QString of a value
+// only when it is asked for: opening a large lesson does not convert all of its texts,
+// only those of the pages played. A row made in code holds its texts.
+class StoreRow {
+public:
+    StoreRow() = default;
+    StoreRow(QStringList values) : texts_(std::move(values)) {}
+    StoreRow(std::initializer_list<QString> values) : texts_(values) {}
+    // A row whose values are slices (offset, length) of `utf8`.
+    StoreRow(const QByteArray& utf8, QVector<std::pair<uint32_t, uint32_t>> slices)
+        : utf8_(utf8), slices_(std::move(slices))
+    {
+    }
+    qsizetype size() const { return slices_.isEmpty() ? texts_.size() : slices_.size(); }
+    // The value of a column; empty when the row has no such column.
+    QString value(qsizetype col) const;
+    QString operator[](qsizetype col) const { return value(col); }
+    QStringList toList() const;
+    bool operator==(const StoreRow& other) const { return toList() == other.toList(); }
+    bool operator==(const QStringList& other) const { return toList() == other; }
+
+private:
+    QStringList texts_;
+    QByteArray utf8_;
+    QVector<std::pair<uint32_t, uint32_t>> slices_;
+};
 
 // One table as read from the store: its columns and rows (every value as text; dates
 // as ISO text, Yes/No as "-1"/"0", numbers as their decimal text). Rows keep the order
@@ -24,7 +55,7 @@ struct StoreTable {
     QString name;
     QStringList columns;
     QVector<uint8_t> types; // Jet column type per column (see data/StoreWire.h); may be empty
-    QVector<QStringList> rows;
+    QVector<StoreRow> rows;
     int column(const QString& field) const; // -1 when the table has no such field (case-insensitive)
 };
 

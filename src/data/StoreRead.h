@@ -18,7 +18,8 @@ struct StoreReadResult {
     QVector<StoreTable> tables;
 };
 
-// Decodes the helper's output (data/StoreWire.h). Any defect gives error 3049.
+// Decodes the helper's output (data/StoreWire.h). Any defect gives error 3049. The rows
+// read keep a share of `bytes` (which must own its data, not be QByteArray::fromRawData).
 StoreReadResult DecodeStoreStream(const QByteArray& bytes);
 
 struct StoreReadLimits {

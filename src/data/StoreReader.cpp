@@ -62,6 +62,18 @@ public:
         }
         return p_[i_++];
     }
+    // A text's place in the stream (offset, length), for a row to keep.
+    std::pair<uint32_t, uint32_t> slice()
+    {
+        const uint32_t len = u32();
+        if (!ok_ || len > left()) {
+            ok_ = false;
+            return {0, 0};
+        }
+        const std::pair<uint32_t, uint32_t> s{uint32_t(i_), len};
+        i_ += len;
+        return s;
+    }
     QString str()
     {
         const uint32_t len = u32();
@@ -141,13 +153,13 @@ StoreReadResult DecodeStoreStream(const QByteArray& bytes)
                 complete = false;
                 break;
             }
-            QStringList row;
+            QVector<std::pair<uint32_t, uint32_t>> row;
             row.reserve(ncols);
             for (uint32_t c = 0; c < ncols; ++c)
-                row.append(r.str());
+                row.append(r.slice());
             if (!r.ok())
                 break;
-            table.rows.append(std::move(row));
+            table.rows.append(StoreRow(bytes, std::move(row)));
         }
         if (!r.ok())
             complete = false;

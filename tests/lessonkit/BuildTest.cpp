@@ -279,7 +279,8 @@ QVector<sx::StoreTable> ExportAll(const QString& mdb)
     for (const char* name : {"Elements", "ReferencedAction", "Lesson", "Response"}) {
         sx::StoreTable t;
         t.name = name;
-        t.rows = Export(mdb, name, &t.columns);
+        for (const QStringList& r : Export(mdb, name, &t.columns))
+            t.rows.append(r);
         if (t.columns.isEmpty()) { // an empty table: its columns from the schema
             for (const auto& c : sx::LessonStoreColumns(name))
                 t.columns << c.name;

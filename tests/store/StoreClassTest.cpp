@@ -19,7 +19,8 @@ StoreTable Make(const QString& name, const QStringList& cols, const QVector<QStr
     StoreTable t;
     t.name = name;
     t.columns = cols;
-    t.rows = rows;
+    for (const QStringList& r : rows)
+        t.rows.append(r);
     return t;
 }
 

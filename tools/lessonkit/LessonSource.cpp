@@ -408,7 +408,7 @@ QJsonDocument ToSourceJson(const QString& name, int jet, const QVector<sx::Outli
         QJsonArray rows;
         if (const sx::StoreTable* t = find(name)) {
             const auto columns = sx::LessonStoreColumns(name, tableType);
-            for (const QStringList& row : t->rows) {
+            for (const sx::StoreRow& row : t->rows) {
                 QJsonObject o;
                 for (const auto& c : columns) {
                     const int i = columnOf(*t, c.name);
