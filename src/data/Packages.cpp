@@ -373,6 +373,7 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
     QString folder = folderIn;
     QString file = fileIn;
     bool browserOpened = false;
+    bool endedInBrowser = false;
     const bool opened = LoggedOr(QStringLiteral("OpenLesson"), false, [&] {
         // 1.
         s.LessonName = WithoutExtension(file);
@@ -433,6 +434,11 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
                 web.StartDownload();
                 browserOpened = true;
                 web.OpenBrowser(folder + QStringLiteral("Sorvex.HTM"), 0);
+                // Exit in the browser window ended the program: no lesson, and no box.
+                if (s.ProgramEnded) {
+                    endedInBrowser = true;
+                    return false;
+                }
                 const qint64 t0 = Services::clock().elapsedMs();
                 path = web.GetResource(file);
                 elapsed = (Services::clock().elapsedMs() - t0) / 1000.0;
@@ -486,6 +492,8 @@ bool OpenLesson(const QString& folderIn, const QString& fileIn)
     });
     if (opened)
         return true;
+    if (endedInBrowser)
+        return false;
 
     // 8.
     if (browserOpened)

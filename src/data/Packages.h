@@ -56,9 +56,9 @@ QString ReadWebAddress(const QString& path);
 QString VersionFileName(const QString& lessonFile);
 
 // The web half of opening a lesson: the resource downloader and the lesson browser
-// window. Not built yet: the null implementation fetches nothing, so a web lesson fails
-// cleanly (message 6) and the error log says once that web lessons are not built yet.
-// The wiring installs it; tests may install a stand-in after the wiring.
+// window (web/WebDelivery). The null implementation fetches nothing, so a web lesson fails
+// cleanly (message 6) and the error log says once that web lessons are not built.
+// The wiring installs the real one; tests may install a stand-in after the wiring.
 class WebLessons {
 public:
     virtual ~WebLessons() = default;
@@ -76,6 +76,11 @@ public:
     // The modal browser window on the address (mode 0); returns when the learner starts.
     virtual void OpenBrowser(const QString& address, int mode);
     virtual void CloseBrowser() {}
+    // The lesson came from the web (its files are fetched through GetResource).
+    virtual bool WebLesson() { return false; }
+    // Before a program or document named by a web lesson runs or opens: asks the learner
+    // once per lesson and file (false: refused). Local lessons are not asked.
+    virtual bool MayOpen(const QString& file) { (void)file; return true; }
 };
 
 WebLessons& Web();

@@ -1,5 +1,7 @@
 #include "display/Display.h"
 
+#include "data/Packages.h"
+
 #include "display/ChangeActions.h"
 #include "display/UndoMasks.h"
 
@@ -476,6 +478,9 @@ QString GetResource(const QString& fileName, const QString& lessonFolder)
 {
     if (fileName.isEmpty())
         return {};
+    // A web lesson's files, and addresses named outright, come through the downloader.
+    if (Web().WebLesson() || fileName.contains(QStringLiteral("HTTP://"), Qt::CaseInsensitive))
+        return Web().GetResource(fileName);
     if (lessonFolder.isEmpty())
         return {};
     const std::optional<QString> path = JoinInside(lessonFolder, fileName);
@@ -851,6 +856,11 @@ void RunSpecialAction(LessonObject& entry)
     auto* s = dynamic_cast<SpecialClass*>(&entry);
     if (!s)
         return;
+    // A program or document that came from a web lesson runs or opens only when the
+    // learner allows it.
+    if ((s->SpecialType == 1 || s->SpecialType == 3 || s->SpecialType == 5) &&
+        !Web().MayOpen(s->FileName.trimmed().isEmpty() ? s->CommandLine : s->FileName))
+        return;
     switch (s->SpecialType) {
     case 0:
         if (s->SpecialExit == 0)
@@ -887,7 +897,7 @@ void RunSpecialAction(LessonObject& entry)
         Runner().NextEntity(5);
         break;
     case 2:
-        LogNotBuilt(QStringLiteral("The lesson browser window"));
+        Web().OpenBrowser(s->CommandLine.trimmed(), 1);
         break;
     case 3:
     case 4:

@@ -13,7 +13,10 @@
 #include "input/WindowEvents.h"
 #include "objects/PendingFeatures.h"
 #include "shell/PlayerVariableSources.h"
+#include "shell/PlayerWebHost.h"
 #include "shell/Startup.h"
+#include "web/WebDelivery.h"
+#include "web/WebHost.h"
 
 #include <memory>
 
@@ -65,6 +68,10 @@ void WirePlayer()
     InstallDrops(std::make_unique<DropTargets>());
     InstallDownloads(std::make_unique<WebDownloads>());
     InstallWeb(std::make_unique<WebLessons>());
+    // Web lessons: the resource downloader and the lesson browser window, and what they
+    // ask of the player.
+    InstallWebHost(std::make_unique<PlayerWebHost>());
+    InstallWebDelivery();
 }
 
 } // namespace sx

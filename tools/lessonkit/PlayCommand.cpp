@@ -26,6 +26,9 @@
 #include "shell/Preferences.h"
 #include "shell/Startup.h"
 #include "shell/Wiring.h"
+#include "shell/PlayerWebHost.h"
+#include "web/LessonBrowser.h"
+#include "web/WebHost.h"
 #include "vars/Variables.h"
 
 #include <QApplication>
@@ -604,6 +607,42 @@ QString CancelledOpenFileDialog::chooseLessonFile(QWidget*, const QString& start
     return QString();
 }
 
+// The web half: fetches are traced; the ask-first box is a box of the script (yes allows,
+// no or nothing refuses); the lesson browser window counts as a box: "ok" (or nothing
+// queued) presses "Start lesson" once the lesson is ready, "cancel" presses Exit.
+class ScriptWebHost : public PlayerWebHost {
+public:
+    void Fetched(const QString& name, bool ok, qint64 bytes) override
+    {
+        if (PlaySession* s = g_session)
+            s->Trace(QStringLiteral("fetch"), {{QStringLiteral("name"), name},
+                                               {QStringLiteral("ok"), ok},
+                                               {QStringLiteral("bytes"), bytes}});
+    }
+    bool AskFirst(const QString& what, const QString& lessonAddress) override
+    {
+        return Services::messages().show(AskFirstText(what, lessonAddress), QStringLiteral("Sorvex"),
+                                         MsgButtons::YesNo, MsgIcon::Question) == MsgAnswer::Yes;
+    }
+    void OpenInDesktopBrowser(const QString&) override {}
+    void BrowserShown(LessonBrowser& window, int mode) override
+    {
+        PlaySession* s = g_session;
+        if (!s)
+            return;
+        MsgAnswer a = s->boxAnswers.isEmpty() ? MsgAnswer::Ok : s->boxAnswers.takeFirst();
+        const bool exit = a == MsgAnswer::Cancel || a == MsgAnswer::No || mode != 0;
+        s->Trace(QStringLiteral("message"), {{QStringLiteral("no"), QJsonValue::Null},
+                                              {QStringLiteral("text"), QStringLiteral("Lesson browser")},
+                                              {QStringLiteral("title"), window.windowTitle()},
+                                              {QStringLiteral("answer"), exit ? QStringLiteral("cancel") : QStringLiteral("ok")}});
+        if (exit)
+            QTimer::singleShot(0, &window, [&window] { window.PressExit(); });
+        else
+            window.StartWhenReady();
+    }
+};
+
 } // namespace
 
 int Play(int argc, char** argv)
@@ -637,6 +676,7 @@ int Play(int argc, char** argv)
         return Usage(QStringLiteral("cannot write the trace ") + o.trace);
     session.trace.start();
     g_session = &session;
+    InstallWebHost(std::make_unique<ScriptWebHost>());
 
     // Services: the script answers message boxes; the end is recorded; the clock.
     Services::setMessages(std::make_unique<ScriptMessages>());

@@ -1,0 +1,236 @@
+// The resource downloader and the lesson browser window in-process, against the test's
+// own HTTP server: Escape ends a stalled wait, a foreground fetch while the queue runs,
+// files of an earlier run, hostile names, and the browser window in both modes.
+#include "LessonServer.h"
+
+#include "data/Packages.h"
+#include "web/LessonBrowser.h"
+#include "web/ResourceDownloader.h"
+#include "web/WebDelivery.h"
+#include "web/WebHost.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace sx;
+
+namespace {
+
+struct Seen {
+    QStringList boxes;
+    QStringList fetched; // "name ok|failed bytes"
+};
+
+class RecordingHost : public WebHost {
+public:
+    RecordingHost(QString temp, Seen& seen) : temp_(std::move(temp)), seen_(seen) {}
+    QString TempPath() override { return temp_; }
+    void ResourceNotFound(const QString& address) override { seen_.boxes << address; }
+    void Fetched(const QString& name, bool ok, qint64 bytes) override
+    {
+        seen_.fetched << QStringLiteral("%1 %2 %3").arg(name, ok ? "ok" : "failed").arg(bytes);
+    }
+
+private:
+    QString temp_;
+    Seen& seen_;
+};
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/";
+        temp = root + "TEMP/";
+        QDir().mkpath(temp);
+        ASSERT_TRUE(server.Start(root + "site"));
+        InstallWebHost(std::make_unique<RecordingHost>(temp, seen));
+        InstallWebDelivery();
+        web = dynamic_cast<WebDelivery*>(&Web());
+        ASSERT_NE(web, nullptr);
+        web->SetLessonAddress(server.Url("lessons/"));
+    }
+    void TearDown() override
+    {
+        InstallWeb(nullptr);
+        InstallWebHost(nullptr);
+    }
+    void Serve(const QString& name, const QByteArray& bytes) { sxtest::WriteFile(root + "site/lessons/" + name, bytes); }
+    bool Requested(const QString& name) const { return server.Requests().contains("/lessons/" + name); }
+    QStringList FilesUnder(const QString& folder) const
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(root.size());
+        out.sort();
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString root, temp;
+    Seen seen;
+    webtest::LessonServer server;
+    WebDelivery* web = nullptr;
+};
+
+// Presses Escape on a window once the server has been asked for the name.
+class EscapeWhenAsked : public QObject {
+public:
+    EscapeWhenAsked(const webtest::LessonServer& server, const QString& path) : server_(server), path_(path)
+    {
+        window_.show();
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            if (!pressed_ && server_.Requests().contains(path_)) {
+                pressed_ = true;
+                QTest::keyClick(&window_, Qt::Key_Escape);
+            }
+        });
+        poll_.start(10);
+    }
+    bool pressed_ = false;
+
+private:
+    const webtest::LessonServer& server_;
+    QString path_;
+    QWidget window_;
+    QTimer poll_;
+};
+
+} // namespace
+
+TEST_F(DownloaderTest, EscapeEndsTheWaitForAStalledFileAndLeavesNothingBehind)
+{
+    Serve("STALL.PNG", QByteArray(4096, 'x'));
+    server.SetFaults({{"STALL.PNG", "stall"}});
+    // In the foreground.
+    {
+        EscapeWhenAsked escape(server, "/lessons/STALL.PNG");
+        EXPECT_EQ(web->GetResource("STALL.PNG"), QString());
+        EXPECT_TRUE(escape.pressed_);
+    }
+    EXPECT_EQ(seen.boxes, QStringList({server.Url("lessons/STALL.PNG")}));
+    EXPECT_EQ(seen.fetched.value(0).section(' ', 0, 1), "STALL.PNG failed");
+    // While the background queue fetches it: the wait ends and the queue goes on.
+    Serve("NEXT.PNG", "next");
+    server.ClearRequests();
+    web->AddToDownloadList("STALL.PNG");
+    web->AddToDownloadList("NEXT.PNG");
+    web->StartDownload();
+    {
+        EscapeWhenAsked escape(server, "/lessons/STALL.PNG");
+        EXPECT_EQ(web->GetResource("STALL.PNG"), QString());
+        EXPECT_TRUE(escape.pressed_);
+    }
+    EXPECT_EQ(web->GetResource("NEXT.PNG"), temp + "NEXT.PNG");
+    EXPECT_EQ(FilesUnder(temp), QStringList({"TEMP/NEXT.PNG"}));
+}
+
+TEST_F(DownloaderTest, AForegroundFetchGoesOnWhileTheQueueWaitsForAStalledFile)
+{
+    Serve("A.PNG", QByteArray(4096, 'a'));
+    Serve("C.PNG", "the file C");
+    server.SetFaults({{"A.PNG", "stall"}});
+    web->AddToDownloadList("A.PNG");
+    web->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Requested("A.PNG"); }, 10000));
+    EXPECT_EQ(web->Downloader().CurrentDownload(), "A.PNG");
+    const QString c = web->GetResource("C.PNG");
+    EXPECT_EQ(c, temp + "C.PNG");
+    EXPECT_EQ(sxtest::ReadFile(c), "the file C");
+    EXPECT_EQ(web->Downloader().CurrentDownload(), "A.PNG");
+    web->StopDownloads();
+    EXPECT_EQ(FilesUnder(temp), QStringList({"TEMP/C.PNG"}));
+    EXPECT_EQ(seen.boxes, QStringList());
+}
+
+TEST_F(DownloaderTest, FilesOfAnEarlierRunAreNotFetchedAgain)
+{
+    sxtest::WriteFile(temp + "OLD.PNG", "from before");
+    Serve("OLD.PNG", "from the web");
+    web->AddToDownloadList("OLD.PNG");
+    web->StartDownload();
+    EXPECT_EQ(web->GetResource("OLD.PNG"), temp + "OLD.PNG");
+    EXPECT_EQ(sxtest::ReadFile(temp + "OLD.PNG"), "from before");
+    // Deleting the cached copy sends the next fetch to the web.
+    web->DeleteCachedCopy("OLD.PNG");
+    EXPECT_EQ(sxtest::ReadFile(web->GetResource("OLD.PNG")), "from the web");
+    EXPECT_EQ(server.Requests(), QStringList({"/lessons/OLD.PNG"}));
+}
+
+TEST_F(DownloaderTest, HostileNamesAreRefusedOrKeptInsideTempPath)
+{
+    for (const QString name : {QString(""), QString("."), QString(".."), QString("dir/.."), QString("a\\.."),
+                               QString("A") + QChar(0) + "B.PNG"}) {
+        EXPECT_EQ(web->GetResource(name), QString()) << name.toStdString();
+        web->AddToDownloadList(name);
+    }
+    web->StartDownload();
+    EXPECT_EQ(server.Requests(), QStringList());
+    // A name with folders is asked for as written and kept under its last component.
+    Serve("sub/deep/EVIL.PNG", "evil");
+    EXPECT_EQ(web->GetResource("sub/deep/EVIL.PNG"), temp + "EVIL.PNG");
+    sxtest::WriteFile(root + "site/OUT.PNG", "out");
+    EXPECT_EQ(web->GetResource("../OUT.PNG"), temp + "OUT.PNG");
+    EXPECT_EQ(FilesUnder(temp), QStringList({"TEMP/EVIL.PNG", "TEMP/OUT.PNG"}));
+    EXPECT_FALSE(QFileInfo::exists(root + "OUT.PNG"));
+    EXPECT_EQ(seen.boxes, QStringList());
+}
+
+TEST_F(DownloaderTest, TheBrowserWindowShowsTheStartPageAndOffersTheLessonWhenItHasArrived)
+{
+    ASSERT_TRUE(LessonBrowser::WebViewCanStart());
+    sxtest::WriteFile(root + "site/lessons/Sorvex.HTM",
+                      "<html><body style='background:#2040c0;margin:0'><h1 style='color:white'>Lesson</h1>"
+                      "<script>window.open('http://127.0.0.1:1/popup');</script></body></html>");
+    Serve("PKG.ZIP", QByteArray(300000, 'z'));
+    LessonBrowser window(server.Url("lessons/Sorvex.HTM"), 0, web->Downloader());
+    QSignalSpy loaded(window.View(), &QWebEngineView::loadFinished);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(loaded.wait(60000));
+    EXPECT_TRUE(loaded.first().value(0).toBool());
+    EXPECT_EQ(window.LabelText(), "Lesson loading...");
+    EXPECT_FALSE(window.Ready());
+    web->StopDownloads();
+    web->AddToDownloadList("PKG.ZIP");
+    web->SetLessonDownload(true);
+    web->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Ready(); }, 60000));
+    EXPECT_EQ(window.LabelText(), "Lesson ready");
+    EXPECT_EQ(seen.fetched, QStringList({"PKG.ZIP ok 300000"}));
+    // The page is on the screen below the tool bar (a screenshot of the window).
+    QImage shot;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shot = window.grab().toImage();
+        return shot.pixelColor(400, 500) == QColor(0x20, 0x40, 0xc0);
+    }, 30000)) << "page colour " << shot.pixelColor(400, 500).name().toStdString();
+    shot.save(root + "browser.png");
+    // The pop-up opened nothing; "Start lesson" closes the window.
+    EXPECT_FALSE(server.Requests().contains("/popup"));
+    window.PressStartLesson();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.ExitPressed());
+}
+
+TEST_F(DownloaderTest, TheBrowserWindowOfALessonObjectShowsThePageAlone)
+{
+    sxtest::WriteFile(root + "site/page.htm", "<html><body>page</body></html>");
+    LessonBrowser window(server.Url("page.htm"), 1, web->Downloader());
+    window.show();
+    const QList<QLabel*> labels = window.findChildren<QLabel*>("Label1");
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_FALSE(labels[0]->isVisible());
+    window.PressExit();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.ExitPressed());
+}
