@@ -7,6 +7,9 @@
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
+#include "input/Mouse.h"
+#include "objects/LessonObject.h"
+#include "objects/controls/HostedControl.h"
 #include "platform/Services.h"
 #include "shell/Forms.h"
 #include "shell/PlayerSettings.h"
@@ -128,6 +131,18 @@ void Send(QWidget* window, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 std::vector<double> g_times;
 
+// Counts the paint events of every widget: a move is timed until what it changed has
+// been painted.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 void BM_DragAcrossPictures(benchmark::State& state)
 {
     QTemporaryDir tmp;
@@ -162,14 +177,35 @@ void BM_DragAcrossPictures(benchmark::State& state)
         const QPoint start(90, 75);
         Send(window, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
         QApplication::processEvents();
+        if (!sx::DragState().DragMode || !sx::DragState().CurrentDragObject->ActionControl) {
+            state.SkipWithError("the press did not start a drag");
+            break;
+        }
+        const sx::ObjectPtr piece = sx::DragState().CurrentDragObject;
+        int followed = 0;
+        int painted_ = 0;
         for (int i = 1; i <= kMoves; ++i) {
             const double t = double(i) / kMoves;
             const QPoint at(int(90 + 460 * std::fabs(std::sin(t * 6.283))), int(75 + 330 * t));
+            PaintCount painted;
+            qApp->installEventFilter(&painted);
             const auto t0 = std::chrono::steady_clock::now();
+            const QPoint before = piece->ActionControl->pos();
             Send(window, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            // The redraw comes with the window's next update (due at once, see main); a
+            // move that leaves the piece where it was draws nothing.
+            const bool moved = piece->ActionControl->pos() != before;
             QApplication::processEvents();
+            for (int spin = 0; moved && spin < 100000 && painted.paints == 0; ++spin)
+                QApplication::processEvents();
             g_times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            qApp->removeEventFilter(&painted);
+            painted_ += painted.paints > 0;
+            // The piece's corner follows the pointer (pressed 50,35 inside it).
+            followed += piece && piece->ActionControl && piece->ActionControl->pos() == at - QPoint(50, 35);
         }
+        state.counters["moves_followed"] = followed;
+        state.counters["moves_painted"] = painted_;
         Send(window, QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
@@ -193,6 +229,9 @@ BENCHMARK(BM_DragAcrossPictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's updates are delivered as soon as the event loop runs, not after the
+    // platform's idle time, so that a move's time is its own work.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
