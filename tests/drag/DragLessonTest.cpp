@@ -68,14 +68,15 @@ protected:
     // Check button. The targets lie at 300,80 and 300,240, 120 by 100 pixels.
     static QJsonArray Board(int catMiss = 0, int dogArea = -1)
     {
-        Spot t1{11, "T1", 300, 80, 120, 100, ""};
+        Spot t1(11, "T1", 300, 80, 120, 100);
         t1.target = true;
-        Spot t2{12, "T2", 300, 240, 120, 100, ""};
+        Spot t2(12, "T2", 300, 240, 120, 100);
         t2.target = true;
-        return Concat({HotSpot(t1), HotSpot(t2),
-                       DragPiece({21, "Cat", "RED.PNG", 40, 100, 60, 40, "CAT", catMiss}),
-                       DragPiece({22, "Dog", "BLUE.PNG", 40, 260, 60, 40, "DOG", 0, dogArea}),
-                       MainButton(30, "Check", "Check", 460, 420)});
+        Piece cat(21, "Cat", "RED.PNG", 40, 100, 60, 40, "CAT");
+        cat.missAction = catMiss;
+        Piece dog(22, "Dog", "BLUE.PNG", 40, 260, 60, 40, "DOG");
+        dog.activeArea = dogArea;
+        return Concat({HotSpot(t1), HotSpot(t2), DragPiece(cat), DragPiece(dog), MainButton(30, "Check", "Check", 460, 420)});
     }
     // Right: CAT on the first target and DOG on the second; otherwise the interaction is
     // tried once more (the pieces back at their start), then the lesson goes on.
@@ -136,12 +137,14 @@ TEST_F(DragLessonTest, ASecondPieceOnATargetSendsTheFirstHome)
 
 TEST_F(DragLessonTest, HotSpotsAnswerByClickDoubleClickAndMouseOverUnlessHidden)
 {
-    Spot click{41, "Click", 20, 20, 100, 80, "CLICKED"};
+    Spot click(41, "Click", 20, 20, 100, 80, "CLICKED");
     click.click = true;
-    Spot dbl{42, "Double", 200, 20, 100, 80, "TWICE"};
+    Spot dbl(42, "Double", 200, 20, 100, 80, "TWICE");
     dbl.dblClick = true;
-    Spot over{43, "Over", 380, 20, 100, 80, "", false, false, false, false, true, "OVER"};
-    Spot hidden{44, "Hidden", 20, 200, 100, 80, "HIDDEN"};
+    Spot over(43, "Over", 380, 20, 100, 80);
+    over.over = true;
+    over.responseValue = "OVER";
+    Spot hidden(44, "Hidden", 20, 200, 100, 80, "HIDDEN");
     hidden.click = true;
     // A show/hide action hides the last hot spot (its Visible flag goes off).
     const QString hideList = QString::number(44).rightJustified(10, u'0') + "-1";
@@ -159,8 +162,10 @@ TEST_F(DragLessonTest, HotSpotsAnswerByClickDoubleClickAndMouseOverUnlessHidden)
 
 TEST_F(DragLessonTest, ATipAppearsAfterItsDelayBelowThePointerAndGoesWhenThePointerLeaves)
 {
-    Spot tip{51, "Tipped", 200, 200, 120, 80, "", false, false, false, false, false, "", "Drop the cat here"};
-    Spot near{52, "Bottom", 20, 440, 120, 40, "", false, false, false, false, false, "", "Low"};
+    Spot tip(51, "Tipped", 200, 200, 120, 80);
+    tip.feedback = "Drop the cat here";
+    Spot near(52, "Bottom", 20, 440, 120, 40);
+    near.feedback = "Low";
     const QString svx = BuildQuestion("TIPS", Concat({HotSpot(tip), HotSpot(near), MainButton(30, "Done", "Done", 460, 20)}),
                                       {{501, "ALL", {Else()}, "NONE"}});
     const PlayResult r = PlayShots(svx, "hover #51 200\nshot early\nwait 600\nshot shown\nhover 600,300 100\nshot gone\n"
@@ -182,7 +187,8 @@ TEST_F(DragLessonTest, ATipAppearsAfterItsDelayBelowThePointerAndGoesWhenThePoin
 
 TEST_F(DragLessonTest, TheMouseOverTextLabelShowsTheTextOfTheObjectUnderThePointer)
 {
-    Spot tip{51, "Tipped", 200, 200, 120, 80, "", false, false, false, false, false, "", "Cat"};
+    Spot tip(51, "Tipped", 200, 200, 120, 80);
+    tip.feedback = "Cat";
     // The label is shown, then a show/hide action shows it again: the texts go into it.
     const QString show = QString::number(60).rightJustified(10, u'0') + " 0";
     const QJsonArray route = ShowHide(61, show);

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <utility>
+
 namespace dragtest {
 
 using answertest::kTw;
@@ -30,6 +32,10 @@ inline QString Flag(bool on) { return on ? QStringLiteral("-1") : QStringLiteral
 
 // A hot spot at x, y (pixels) of w by h pixels.
 struct Spot {
+    Spot(int id_, QString name_, int x_, int y_, int w_, int h_, QString value_ = {})
+        : id(id_), name(std::move(name_)), x(x_), y(y_), w(w_), h(h_), value(std::move(value_))
+    {
+    }
     int id;
     QString name;
     int x, y, w, h;
@@ -75,6 +81,10 @@ inline QString FileField(const QString& key, const QString& name)
 
 // A drag piece at x, y (pixels) showing a picture file of w by h pixels.
 struct Piece {
+    Piece(int id_, QString name_, QString file_, int x_, int y_, int w_, int h_, QString value_)
+        : id(id_), name(std::move(name_)), file(std::move(file_)), x(x_), y(y_), w(w_), h(h_), value(std::move(value_))
+    {
+    }
     int id;
     QString name;
     QString file;
