@@ -165,7 +165,9 @@ TipWindow::~TipWindow()
     if (pointerWatch_ && qApp)
         qApp->removeEventFilter(pointerWatch_);
     delete pointerWatch_;
-    delete widget_.data();
+    // Past the application's end the window has gone with the lesson window.
+    if (qApp)
+        delete widget_.data();
 }
 
 void TipWindow::LoadWindow()
