@@ -134,6 +134,7 @@ void SetVar(int code, const VarValue& v)
 
 void NotifyEntity()
 {
+    Tips().EntityChanged();
     const EngineState& en = Engine();
     if (Observer().entity)
         Observer().entity(en.CurrentEntityPos, en.CurrentID, en.CurrentType);

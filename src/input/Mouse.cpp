@@ -2,6 +2,7 @@
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "display/Capture.h"
 #include "display/Display.h"
 #include "display/Overlap.h"
 #include "display/Units.h"
@@ -212,7 +213,7 @@ void StartDrag(DragDropClass& d, float x, float y)
             if (auto* img = dynamic_cast<ImageControl*>(holder)) {
                 const QRect r(TwipsToPixels(c->Left()), TwipsToPixels(c->Top()), TwipsToPixels(c->Width()),
                               TwipsToPixels(c->Height()));
-                img->SetPicture(LessonWindow() ? LessonWindow()->grab(r).toImage() : QImage());
+                img->SetPicture(CaptureWindow(LessonWindow(), true, r.x(), r.y(), r.width(), r.height()));
             }
             holder->SetShown(true);
             holder->Refresh();

@@ -44,6 +44,13 @@ public:
     float OnDropMoveX = 0, OnDropMoveY = 0;
     int16_t ButtonMousePointer = 0;
     QString OriginalValue;
+    // The mouse-over feedback and response.
+    QString FeedbackText, FeedbackSound;
+    float FeedbackDelay = 0.15f;        // seconds; 0 in the record means 0.15
+    bool GenerateFeedback = false;
+    QString ResponseValue;              // the value the mouse-over response carries
+    float ResponseDelay = 0;            // read and kept
+    QString OnDropSoundFile;            // read and kept
 
     using LessonObject::oTop;
     using LessonObject::oLeft;

@@ -93,6 +93,8 @@ public:
     // A show/hide action shows (on) or hides the "MOUSEOVERTEXT" label: the label route of
     // the mouse-over texts is switched with it.
     virtual void SetMouseOverText(bool on);
+    // The run loop steps to another entity: the label route is switched off.
+    virtual void EntityChanged() {}
 };
 
 // The cover window around a program or document that a lesson starts: it covers the

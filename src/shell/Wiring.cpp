@@ -9,6 +9,7 @@
 #include "engine/Interactions.h"
 #include "engine/RunLoop.h"
 #include "engine/Scoring.h"
+#include "input/Drops.h"
 #include "input/Input.h"
 #include "input/WindowEvents.h"
 #include "objects/PendingFeatures.h"
@@ -17,6 +18,7 @@
 #include "shell/Startup.h"
 #include "web/WebDelivery.h"
 #include "web/WebHost.h"
+#include "tips/TipWindow.h"
 
 #include <memory>
 
@@ -58,14 +60,14 @@ void WirePlayer()
     // objects' controls.
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
-    // Not built yet: sound, video and media playback with the volume; rich text; mouse-over
-    // tips; the cover window; the drop rules of drag pieces; the download of a web lesson's
-    // files; web lessons.
+    // Not built yet: sound, video and media playback with the volume; rich text; the cover
+    // window; the download of a web lesson's files; web lessons. The mouse-over tips and the
+    // drop rules of drag pieces are built.
     InstallMedia(std::make_unique<MediaPlayback>());
     InstallRichText(std::make_unique<RichTextViews>());
-    InstallTips(std::make_unique<MouseOverTips>());
+    InstallTips(std::make_unique<TipWindow>());
     InstallCover(std::make_unique<CoverWindow>());
-    InstallDrops(std::make_unique<DropTargets>());
+    InstallDrops(std::make_unique<PieceDrops>());
     InstallDownloads(std::make_unique<WebDownloads>());
     InstallWeb(std::make_unique<WebLessons>());
     // Web lessons: the resource downloader and the lesson browser window, and what they

@@ -585,8 +585,16 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     // The main menu's backdrop is shown at the start and again each time the learner comes
     // back to the menu (after the tour, from the quiz, after the results).
     EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"show\",\"id\":500,")), 4);
-    // Every answer the script gives is judged; the two wrong first tries are repeated.
-    EXPECT_EQ(trace.count(QStringLiteral("\"repeat\":9")), 2);
+    // Every answer the script gives is judged; the three wrong first tries are repeated.
+    EXPECT_EQ(trace.count(QStringLiteral("\"repeat\":9")), 3);
+    // The colours dragged onto the wrong things, then onto the right ones at the second try.
+    EXPECT_TRUE(trace.contains(QStringLiteral("{\"answer\":\"GREEN,BLUE\",\"attempt\":1,")));
+    EXPECT_TRUE(trace.contains(QStringLiteral("{\"answer\":\"BLUE,GREEN\",\"attempt\":2,")));
+    // Resting on the Tour button (60,140, 200 x 36 pixels) shows its tip below the pointer.
+    const QImage tip = shot("menu-tip");
+    ASSERT_FALSE(tip.isNull());
+    EXPECT_EQ(tip.pixelColor(162, 180), QColor(255, 255, 192));
+    EXPECT_NE(shot("menu").pixelColor(162, 180), QColor(255, 255, 192));
     // The right colour changes the heading and hides the two wrong answers.
     EXPECT_TRUE(trace.contains(QStringLiteral("\"id\":20019,\"original\":20001,\"t\"")));
     EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"change\",\"id\":20020,")), 2) << trace.toStdString();

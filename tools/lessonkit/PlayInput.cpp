@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace lessonkit {
@@ -57,12 +58,17 @@ void GiveClickFocus(QWidget* w, QPoint local)
     }
 }
 
-void SendMouse(QWidget* window, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+// grabber: the widget that took the press, which gets the moves and the release that
+// follow it while the button is down, as the window system's implicit grab gives them.
+void SendMouse(QWidget* window, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+               QWidget* grabber = nullptr)
 {
     QPoint local;
-    QWidget* w = WidgetAt(window, p, local);
+    QWidget* w = grabber ? grabber : WidgetAt(window, p, local);
     if (!w)
         return;
+    if (grabber)
+        local = w->mapFrom(window, p);
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
         GiveClickFocus(w, local);
     QMouseEvent e(type, QPointF(local), QPointF(window->mapToGlobal(p)), button, buttons, Qt::NoModifier);
@@ -82,11 +88,13 @@ void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p
     const Qt::MouseButton b = name == u"rclick" ? Qt::RightButton : Qt::LeftButton;
     SendMouse(window, QEvent::MouseButtonPress, p, b, b);
     if (name == u"drag") {
+        QPoint local;
+        QPointer<QWidget> grabber = WidgetAt(window, p, local);
         for (int i = 1; i <= 8; ++i) {
             const QPoint q = p + (p2 - p) * i / 8;
-            SendMouse(window, QEvent::MouseMove, q, Qt::NoButton, b);
+            SendMouse(window, QEvent::MouseMove, q, Qt::NoButton, b, grabber ? grabber.data() : window);
         }
-        SendMouse(window, QEvent::MouseButtonRelease, p2, b, Qt::NoButton);
+        SendMouse(window, QEvent::MouseButtonRelease, p2, b, Qt::NoButton, grabber ? grabber.data() : window);
         return;
     }
     SendMouse(window, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
