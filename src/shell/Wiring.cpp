@@ -11,6 +11,7 @@
 #include "engine/Scoring.h"
 #include "input/Input.h"
 #include "input/WindowEvents.h"
+#include "media/LessonMedia.h"
 #include "objects/PendingFeatures.h"
 #include "shell/PlayerVariableSources.h"
 #include "shell/Startup.h"
@@ -58,7 +59,7 @@ void WirePlayer()
     // Not built yet: sound, video and media playback with the volume; rich text; mouse-over
     // tips; the cover window; the drop rules of drag pieces; the download of a web lesson's
     // files; web lessons.
-    InstallMedia(std::make_unique<MediaPlayback>());
+    InstallMedia(std::make_unique<LessonMedia>()); // built: the lesson's sounds (media/)
     InstallRichText(std::make_unique<RichTextViews>());
     InstallTips(std::make_unique<MouseOverTips>());
     InstallCover(std::make_unique<CoverWindow>());

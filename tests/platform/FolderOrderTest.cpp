@@ -1,5 +1,5 @@
 // The folders under src/ include each other one way, in the order
-//   platform <- diag <- vars, data <- objects <- display <- engine <- input <- shell
+//   platform <- diag <- vars, data <- objects <- display <- engine <- input, media <- shell
 // except for the pairs listed here, which still include each other both ways and are
 // being taken apart. A new pair fails this test; a pair that is gone must be struck off.
 #include "support/TestSupport.h"
