@@ -56,7 +56,8 @@ public:
         env.insert("PULSE_RUNTIME_PATH", dir + "/run/pulse");
         env.remove("PULSE_SERVER");
         daemon_.setProcessEnvironment(env);
-        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon_.setStandardOutputFile(QProcess::nullDevice());
+        daemon_.setStandardErrorFile(QProcess::nullDevice());
         daemon_.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                                      "--disable-shm=yes", "-n", "--load=module-null-sink sink_name=bench_null",
                                      "--load=module-native-protocol-unix auth-anonymous=1 socket=" + dir + "/native"});
