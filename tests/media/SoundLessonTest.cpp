@@ -182,7 +182,7 @@ TEST_F(SoundLessons, SoundThatDoesNotWaitPlaysOnUnderTheNextObjects)
     AddFile("TONE.WAV", SineWav(400));
     // The page waits on a pause the learner ends, while the sound plays under it.
     const QString svx = BuildPages("SNOWAIT", {Concat({Sound(101, "TONE.WAV", 1, false), Image(102), Pause(103, 1, 0, 1)})});
-    const PlayResult r = Play({svx, "--real"}, "wait 1500\nclick 10,10\n");
+    const PlayResult r = Play({svx, "--real"}, "wait 3000\nclick 10,10\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:end"}));
     EXPECT_LT(IndexOf(r, "show", 102), IndexOf(r, "sound", 101, "end"));
@@ -190,9 +190,9 @@ TEST_F(SoundLessons, SoundThatDoesNotWaitPlaysOnUnderTheNextObjects)
 
 TEST_F(SoundLessons, ClickCutsAWaitingMp3Short)
 {
-    AddMp3("LONG.MP3", 6.0);
+    AddMp3("LONG.MP3", 8.0);
     const QString svx = BuildPages("SMP3", {Concat({Sound(101, "LONG.MP3", 1, true), Image(102)})});
-    const PlayResult r = Play({svx, "--real"}, "wait 800\n!click 10,10\n");
+    const PlayResult r = Play({svx, "--real"}, "wait 2500\n!click 10,10\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:stop"}));
     EXPECT_GT(IndexOf(r, "show", 102), IndexOf(r, "sound", 101, "stop"));
@@ -201,9 +201,9 @@ TEST_F(SoundLessons, ClickCutsAWaitingMp3Short)
 
 TEST_F(SoundLessons, ClickOnAWaveWithPlaysLeftCountsAsTheEndOfOnePlay)
 {
-    AddFile("LONG.WAV", SineWav(5000));
+    AddFile("LONG.WAV", SineWav(8000));
     const QString svx = BuildPages("SCLICK", {Concat({Sound(101, "LONG.WAV", 2, true), Image(102)})});
-    const PlayResult r = Play({svx, "--real"}, "wait 800\n!click 10,10\nwait 800\n!click 10,10\n");
+    const PlayResult r = Play({svx, "--real"}, "wait 2500\n!click 10,10\nwait 2500\n!click 10,10\n");
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:stop", "101:start", "101:stop"}));
     EXPECT_GT(IndexOf(r, "show", 102), 0);

@@ -123,12 +123,12 @@ TEST_F(VideoLessons, LastFrameStaysAfterThePlaysOnlyWhenAskedFor)
 
 TEST_F(VideoLessons, ClickCutsAVideoShortOnlyWhenItsCancelTypeAllows)
 {
-    AddVideo("LONG.WEBM", 45, "green");
+    AddVideo("LONG.WEBM", 120, "green");
     // Cancel types 1 and 3 let a click cut the video short; type 2 (a key only) does not.
     for (const int cancel : {1, 2, 3}) {
         const QString svx = BuildPage("VCANCEL" + QString::number(cancel),
                                       Concat({Video(101, "LONG.WEBM", 1, true, false, cancel), Image(102)}));
-        const PlayResult r = Play({svx, "--real"}, "wait 1200\n!click 5,5\n");
+        const PlayResult r = Play({svx, "--real"}, "wait 2500\n!click 5,5\n");
         ASSERT_EQ(r.status, 0) << r.err.constData();
         EXPECT_EQ(Sounds(r), QStringList({"101:start", cancel == 2 ? "101:end" : "101:stop"})) << cancel;
     }
