@@ -71,6 +71,7 @@ struct LessonMedia::Channels {
     Channel ch[ChannelCount];
     ObjectPtr currentSound; // wave or MP3
     ObjectPtr currentMidi;
+    ObjectPtr lastStopped; // the sound StopSoundControl took out of its slot
     VideoPlays videos;
     int devices = -1;
     bool noDeviceLogged = false;
@@ -320,8 +321,12 @@ void LessonMedia::StopSoundControl(LessonObject& sound, int control)
     }
     if (auto* s = dynamic_cast<FXSndClass*>(&sound))
         s->PlaySoundTimes = s->OriginalPlaySoundTimes;
-    if (control == 2 ? m.currentMidi.get() == &sound : m.currentSound.get() == &sound)
-        (control == 2 ? m.currentMidi : m.currentSound).reset();
+    // The slot is emptied, but the object lives on until the next stop: the caller (the
+    // list handler's Stop_Sound) still reads it, and a persistent sound may be held by the
+    // slot alone once the object list has let it go.
+    ObjectPtr& slot = control == 2 ? m.currentMidi : m.currentSound;
+    if (slot.get() == &sound)
+        m.lastStopped = std::move(slot);
 }
 
 void LessonMedia::StopSound(bool force)
