@@ -24,6 +24,9 @@ struct EngineObserver {
     // A change action was applied to an object or undone (`original`: the object changed,
     // or an object a show/hide action hid or showed).
     std::function<void(int32_t changeId, int32_t original, bool undo)> change;
+    // A play of a sound, video or media clip started ("start"), ended by itself ("end") or
+    // was stopped ("stop"); each repeat of a play count is a new start and end.
+    std::function<void(int32_t id, const QString& file, const QString& event)> sound;
     // The end of the lesson has stopped the engine (the variables are still there).
     std::function<void()> ending;
 };

@@ -69,8 +69,16 @@ void ParseIntoList(const QString& listText, bool /*unused*/)
         ObjectRecordReader records(listText);
         ObjectRecord record;
         while (records.Next(record)) {
-            if (!Settings().SoundDevicePresent && record.soundRecord)
+            if (!Settings().SoundDevicePresent && record.soundRecord) {
+                // Nothing could be heard: the sound is left out, said once a run.
+                static bool told = false;
+                if (!told) {
+                    told = true;
+                    LogError(QStringLiteral("ParseIntoList"), ErrDeviceIO,
+                             QStringLiteral("No audio output device: the lesson's sounds are skipped"));
+                }
                 continue;
+            }
 
             int insertPos = SegmentInsertPosition();
             std::shared_ptr<LessonObject> obj = CreateObjectOfKind(record.kind);

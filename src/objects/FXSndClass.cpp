@@ -32,6 +32,26 @@ void FXSndClass::Read_String(QString& actionstr)
     keys.fileName = true;
     keys.persistent = CommonKeys::Lenient;
     ReadCommon(actionstr, keys);
+    SoundFileName = PictureName;
+    const QString upper = SoundFileName.toUpper();
+    AudioType = upper.contains(QStringLiteral(".MP3")) ? 2 : upper.contains(QStringLiteral(".MID")) ? 1 : 0;
+    const QString& ps = PropertyString;
+    if (ps.trimmed().isEmpty()) {
+        // A record without settings plays its sound once at full volume, without waiting.
+        PlaySoundTimes = OriginalPlaySoundTimes = 1;
+        SoundVolume = 100;
+        FinishRead(false);
+        return;
+    }
+    PlaySoundTimes = PlainInt16(ps, 1, 2);
+    OriginalPlaySoundTimes = PlaySoundTimes;
+    WaitUntilComplete = RecordFlag(PropertyField(ps, 3, 2).trimmed());
+    SoundVolume = PlainInt16(ps, 5, 3);
+    const QString persistent = PropertyField(ps, 8, 2).trimmed();
+    PersistentSound = persistent.isEmpty() ? 0 : RecordFlag(persistent);
+    // A persistent MIDI sound stays with the background as well.
+    if (PersistentSound && AudioType == 1)
+        PersistentBackground = -1;
     FinishRead(false);
 }
 

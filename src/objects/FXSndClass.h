@@ -20,6 +20,12 @@ public:
     using LessonObject::oWidth;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    QString SoundFileName;              // the sound file ("FileName=")
+    int16_t AudioType = 0;              // 0 wave, 1 MIDI, 2 MP3 (from the file name)
+    int16_t PlaySoundTimes = 0;         // plays still to come; -1 plays for ever
+    int16_t OriginalPlaySoundTimes = 0; // the number read, restored after the last play
+    int16_t SoundVolume = 0;            // 0 to 100 (larger values play at 100)
 };
 
 } // namespace sx

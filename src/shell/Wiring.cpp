@@ -12,6 +12,7 @@
 #include "input/Drops.h"
 #include "input/Input.h"
 #include "input/WindowEvents.h"
+#include "media/LessonMedia.h"
 #include "objects/PendingFeatures.h"
 #include "shell/PlayerVariableSources.h"
 #include "shell/PlayerWebHost.h"
@@ -60,10 +61,9 @@ void WirePlayer()
     // objects' controls.
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
-    // Not built yet: sound, video and media playback with the volume; rich text; the cover
-    // window; the download of a web lesson's files; web lessons. The mouse-over tips and the
-    // drop rules of drag pieces are built.
-    InstallMedia(std::make_unique<MediaPlayback>());
+    // Not built yet: media clips, immersive pictures, the video controller bar and the
+    // volume window; rich text; the cover window.
+    InstallMedia(std::make_unique<LessonMedia>());
     InstallRichText(std::make_unique<RichTextViews>());
     InstallTips(std::make_unique<TipWindow>());
     InstallCover(std::make_unique<CoverWindow>());

@@ -1,5 +1,6 @@
 // The folders under src/ include each other one way, in the order
-//   platform <- diag <- vars, data <- objects <- display <- engine <- input <- web <- shell
+//   platform <- diag <- vars, data <- objects <- display <- engine <- input <- web <- shell;
+//   media sits between engine and shell
 // except for the pairs listed here, which still include each other both ways and are
 // being taken apart. A new pair fails this test; a pair that is gone must be struck off.
 #include "support/TestSupport.h"

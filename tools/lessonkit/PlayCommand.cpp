@@ -760,6 +760,11 @@ int Play(int argc, char** argv)
                                                  {QStringLiteral("original"), static_cast<qint64>(original)},
                                                  {QStringLiteral("undo"), undo}});
     };
+    ob.sound = [&session](int32_t id, const QString& file, const QString& event) {
+        session.Trace(QStringLiteral("sound"), {{QStringLiteral("id"), static_cast<qint64>(id)},
+                                                {QStringLiteral("file"), file},
+                                                {QStringLiteral("event"), event}});
+    };
     Services::setFileDialogs(std::make_unique<CancelledOpenFileDialog>());
     // The variables are read before the end empties their table.
     ob.ending = [&session] {

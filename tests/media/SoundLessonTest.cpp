@@ -1,0 +1,278 @@
+// Lessons with sounds, played whole through `lessonkit play` into a private PulseAudio
+// null sink: play counts with the list waiting, a click cutting a sound short, MIDI, a
+// missing and an undecodable file, and a machine without any audio output. The sound
+// files are made here: a sine tone written as WAV, an MP3 encoded by GStreamer from its
+// own test source, a MIDI file written byte by byte.
+#include "engine/LessonFixture.h"
+#include "support/PrivateAudio.h"
+
+#include <QDataStream>
+#include <QtMath>
+
+#include <memory>
+
+using namespace enginetest;
+
+namespace {
+
+// A mono 16-bit PCM WAV file holding a sine tone.
+QByteArray SineWav(int ms, double hz = 440.0, int rate = 22050)
+{
+    const int samples = rate * ms / 1000;
+    QByteArray out;
+    QDataStream o(&out, QIODevice::WriteOnly);
+    o.setByteOrder(QDataStream::LittleEndian);
+    o.writeRawData("RIFF", 4);
+    o << quint32(36 + samples * 2);
+    o.writeRawData("WAVEfmt ", 8);
+    o << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    o.writeRawData("data", 4);
+    o << quint32(samples * 2);
+    for (int i = 0; i < samples; ++i)
+        o << qint16(qRound(12000.0 * qSin(2.0 * M_PI * hz * i / rate)));
+    return out;
+}
+
+// A format-0 MIDI file: the notes one after the other, each `ticks` long (480 to the beat,
+// 120 beats a minute: 480 ticks are half a second).
+QByteArray MidiFile(const QVector<int>& notes, int ticks = 480)
+{
+    QByteArray track;
+    auto varLen = [&](quint32 v) {
+        QByteArray b;
+        b.prepend(char(v & 0x7f));
+        while (v >>= 7)
+            b.prepend(char((v & 0x7f) | 0x80));
+        track += b;
+    };
+    for (int n : notes) {
+        varLen(0);
+        track += char(0x90), track += char(n), track += char(100);
+        varLen(ticks);
+        track += char(0x80), track += char(n), track += char(0);
+    }
+    varLen(0);
+    track += QByteArray("\xff\x2f\x00", 3);
+    QByteArray out("MThd");
+    QDataStream o(&out, QIODevice::Append);
+    o << quint32(6) << quint16(0) << quint16(1) << quint16(480);
+    out += "MTrk";
+    QDataStream t(&out, QIODevice::Append);
+    t << quint32(track.size());
+    out += track;
+    return out;
+}
+
+// A sound record: plays (-1 for ever), the list waits, volume, persistent.
+QJsonArray Sound(int id, const QString& file, int times, bool wait, int volume = 80, bool persistent = false)
+{
+    const QString ps = QString::number(times).rightJustified(2, u' ') + (wait ? "-1" : " 0") +
+                       QString::number(volume).rightJustified(3, u' ') + (persistent ? "-1" : " 0");
+    return Record("[SOUNDOBJECT]", id, "Snd" + QString::number(id),
+                  {"FileName=" + file.leftJustified(12, u' ') + file, "PropertyString=" + ps});
+}
+
+class SoundLessons : public LessonTest {
+protected:
+    void SetUp() override
+    {
+        LessonTest::SetUp();
+        audio = std::make_unique<sxtest::PrivateAudio>();
+        ASSERT_TRUE(audio->Running()) << audio->Error().toStdString();
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QDir().mkpath(root + "src");
+        red.save(root + "src/pic.png");
+        files.insert("PIC.PNG", "pic.png");
+    }
+    void TearDown() override { audio.reset(); }
+
+    void AddFile(const QString& name, const QByteArray& bytes)
+    {
+        sxtest::WriteFile(root + "src/" + name.toLower(), bytes);
+        files.insert(name, name.toLower());
+    }
+
+    // An MP3 of about `seconds` encoded by GStreamer from its test tone.
+    void AddMp3(const QString& name, double seconds)
+    {
+        const QString path = root + "src/" + name.toLower();
+        const int buffers = qRound(seconds * 44100 / 1024);
+        QByteArray err;
+        ASSERT_EQ(sxtest::RunProgram("gst-launch-1.0",
+                                     {"-q", "audiotestsrc", "num-buffers=" + QString::number(buffers),
+                                      "samplesperbuffer=1024", "!", "audio/x-raw,rate=44100,channels=1", "!",
+                                      "audioconvert", "!", "lamemp3enc", "!", "filesink", "location=" + path},
+                                     nullptr, &err),
+                  0)
+            << err.constData();
+        files.insert(name, name.toLower());
+    }
+
+    // One linear option of pages, each with its list.
+    QString BuildPages(const QString& name, const QVector<QJsonArray>& pages)
+    {
+        QVector<Item> items{{0, "Root", 0, 1}, {1, "Opt", 10, 3}};
+        int id = 100;
+        for (const QJsonArray& list : pages) {
+            items.append({2, "Page" + QString::number(id), id, 9, list});
+            id += 100;
+        }
+        QJsonObject lesson = LessonJson(name, items);
+        lesson.insert("files", files);
+        return Build(lesson);
+    }
+
+    // The sound events of the trace as "id:event", in order.
+    static QStringList Sounds(const PlayResult& r)
+    {
+        QStringList out;
+        for (const TraceEvent& e : r.Of("sound"))
+            out << QString::number(e.o.value("id").toInteger()) + ":" + e.o.value("event").toString();
+        return out;
+    }
+    // The index in the trace of the first event of a kind for an ID (-1 when none).
+    static int IndexOf(const PlayResult& r, const QString& ev, int id, const QString& event = {})
+    {
+        for (int i = 0; i < r.events.size(); ++i) {
+            const TraceEvent& e = r.events[i];
+            if (e.ev() == ev && e.o.value("id").toInteger() == id &&
+                (event.isEmpty() || e.o.value("event").toString() == event))
+                return i;
+        }
+        return -1;
+    }
+    static QStringList Errors(const PlayResult& r)
+    {
+        QStringList out;
+        for (const TraceEvent& e : r.Of("error"))
+            out << e.o.value("proc").toString() + " | " + e.o.value("desc").toString();
+        return out;
+    }
+
+    std::unique_ptr<sxtest::PrivateAudio> audio;
+    QJsonObject files;
+};
+
+} // namespace
+
+TEST_F(SoundLessons, WavePlayedTwiceHoldsTheListUntilItsSecondEnd)
+{
+    AddFile("TONE.WAV", SineWav(300));
+    const QString svx = BuildPages("SWAVE", {Concat({Sound(101, "TONE.WAV", 2, true), Image(102)})});
+    const PlayResult r = Play({svx, "--real"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:end", "101:start", "101:end"}));
+    for (const TraceEvent& e : r.Of("sound"))
+        EXPECT_EQ(e.o.value("file").toString(), "TONE.WAV");
+    // The picture after the sound came only once the second play had ended.
+    const int shown = IndexOf(r, "show", 102);
+    ASSERT_GE(shown, 0);
+    int lastEnd = -1;
+    for (int i = 0; i < r.events.size(); ++i)
+        if (r.events[i].ev() == "sound" && r.events[i].o.value("event").toString() == "end")
+            lastEnd = i;
+    EXPECT_GT(shown, lastEnd);
+    EXPECT_EQ(r.Summary({"end"}), QStringList({"end:1"}));
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
+}
+
+TEST_F(SoundLessons, SoundThatDoesNotWaitPlaysOnUnderTheNextObjects)
+{
+    AddFile("TONE.WAV", SineWav(400));
+    // The page waits on a pause the learner ends, while the sound plays under it.
+    const QString svx = BuildPages("SNOWAIT", {Concat({Sound(101, "TONE.WAV", 1, false), Image(102), Pause(103, 1, 0, 1)})});
+    const PlayResult r = Play({svx, "--real"}, "wait 3000\nclick 10,10\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:end"}));
+    EXPECT_LT(IndexOf(r, "show", 102), IndexOf(r, "sound", 101, "end"));
+}
+
+TEST_F(SoundLessons, ClickCutsAWaitingMp3Short)
+{
+    AddMp3("LONG.MP3", 8.0);
+    const QString svx = BuildPages("SMP3", {Concat({Sound(101, "LONG.MP3", 1, true), Image(102)})});
+    const PlayResult r = Play({svx, "--real"}, "wait 2500\n!click 10,10\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:stop"}));
+    EXPECT_GT(IndexOf(r, "show", 102), IndexOf(r, "sound", 101, "stop"));
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
+}
+
+TEST_F(SoundLessons, ClickOnAWaveWithPlaysLeftCountsAsTheEndOfOnePlay)
+{
+    AddFile("LONG.WAV", SineWav(8000));
+    const QString svx = BuildPages("SCLICK", {Concat({Sound(101, "LONG.WAV", 2, true), Image(102)})});
+    const PlayResult r = Play({svx, "--real"}, "wait 2500\n!click 10,10\nwait 2500\n!click 10,10\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:stop", "101:start", "101:stop"}));
+    EXPECT_GT(IndexOf(r, "show", 102), 0);
+}
+
+TEST_F(SoundLessons, MidiPlaysThroughTheSoundFont)
+{
+    AddFile("TUNE.MID", MidiFile({60, 64, 67}, 240));
+    const QString svx = BuildPages("SMIDI", {Concat({Sound(101, "TUNE.MID", 1, true), Image(102)})});
+    const PlayResult r = Play({svx, "--real"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:end"}));
+    EXPECT_GT(IndexOf(r, "show", 102), IndexOf(r, "sound", 101, "end"));
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
+}
+
+TEST_F(SoundLessons, MissingAndUndecodableFilesAreSkippedWithOneLineEach)
+{
+    AddFile("BROKEN.WAV", QByteArray("this is not a sound at all\n").repeated(40));
+    const QString svx = BuildPages("SBAD", {Concat({Sound(101, "GONE.WAV", 1, true), Sound(102, "BROKEN.WAV", 1, true),
+                                                    Image(103)})});
+    const PlayResult r = Play({svx, "--real"});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.Summary({"end"}), QStringList({"end:1"}));
+    EXPECT_GT(IndexOf(r, "show", 103), 0);
+    EXPECT_EQ(IndexOf(r, "sound", 101, "start"), -1);
+    EXPECT_EQ(IndexOf(r, "sound", 102, "end"), -1);
+    const QStringList errors = Errors(r);
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("GONE.WAV")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains("BROKEN.WAV")) << errors[1].toStdString();
+}
+
+TEST_F(SoundLessons, WithoutAnyAudioOutputSoundsAreSkippedAndWaitsEnd)
+{
+    AddFile("TONE.WAV", SineWav(300));
+    const QString svx = BuildPages("SNODEV", {Concat({Sound(101, "TONE.WAV", 2, true), Image(102)}),
+                                              Concat({Sound(201, "TONE.WAV", -1, true), Image(202)})});
+    // The daemon goes: nothing is left to play into.
+    audio.reset();
+    qputenv("PULSE_SERVER", (root + "no-such-server").toLocal8Bit());
+    const PlayResult r = Play({svx, "--real"});
+    qunsetenv("PULSE_SERVER");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.Summary({"end"}), QStringList({"end:1"}));
+    EXPECT_GT(IndexOf(r, "show", 102), 0);
+    EXPECT_GT(IndexOf(r, "show", 202), 0);
+    EXPECT_TRUE(Sounds(r).isEmpty()) << Sounds(r).join(' ').toStdString();
+    const QStringList errors = Errors(r);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("audio output")) << errors[0].toStdString();
+}
+
+TEST_F(SoundLessons, PersistentMidiPlaysOnAcrossTheElementChange)
+{
+    AddFile("TUNE.MID", MidiFile({60, 64, 67}, 240));
+    for (const bool persistent : {true, false}) {
+        const QString name = persistent ? "SKEEP" : "SDROP";
+        const QString svx = BuildPages(name, {Concat({Sound(101, "TUNE.MID", 1, false, 80, persistent), Image(102)}),
+                                              Concat({Image(202), Pause(203, 1, 0, 1)})});
+        const PlayResult r = Play({svx, "--real"}, "wait 6000\nclick 10,10\n");
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        if (persistent) {
+            // Its end came on the second page, by itself.
+            EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:end"}));
+            EXPECT_GT(IndexOf(r, "sound", 101, "end"), IndexOf(r, "entity", 200));
+        } else {
+            // The element change stopped it.
+            EXPECT_EQ(IndexOf(r, "sound", 101, "end"), -1);
+        }
+    }
+}
