@@ -125,6 +125,10 @@ private:
     // Text waiting to be written with the format it was read under.
     QString pending_;
     CharState pendingState_;
+    // The format of the last run written, kept for the next run of the same state.
+    bool formatCached_ = false;
+    CharState cachedState_;
+    QTextCharFormat cachedFormat_;
 
     // Lists and tables.
     QTextList* list_ = nullptr;
@@ -176,7 +180,10 @@ int Clamp(long long v) { return static_cast<int>(std::clamp<long long>(v, -kMaxN
 RtfPage Reader::Run()
 {
     doc_.clear();
+    doc_.setUndoRedoEnabled(false);
     cursor_ = QTextCursor(&doc_);
+    // One edit: the layout hears of the new content once, at the end.
+    cursor_.beginEditBlock();
     stack_.reserve(kMaxGroupDepth + 1);
     stack_.append(Group{});
     const qsizetype n = s_.size();
@@ -270,6 +277,7 @@ RtfPage Reader::Run()
         FinishPicture();
     if (!stack_.isEmpty())
         EndParagraph(false);
+    cursor_.endEditBlock();
     return page_;
 }
 
@@ -330,6 +338,8 @@ void Reader::CloseGroup()
         FinishFieldInstruction(Top());
         return;
     }
+    if (closing.dest == Dest::FontTable || closing.dest == Dest::ColourTable)
+        formatCached_ = false; // the tables the formats are made from have changed
     if (closing.dest == Dest::FontTable && fontEntry_ >= 0 && !fontName_.trimmed().isEmpty()) {
         // A font entry closed without its ";".
         fonts_[fontEntry_].name = fontName_.trimmed();
@@ -706,7 +716,12 @@ void Reader::Flush()
 {
     if (pending_.isEmpty())
         return;
-    cursor_.insertText(pending_, CharFormat(pendingState_));
+    if (!formatCached_ || !(cachedState_ == pendingState_)) {
+        cachedFormat_ = CharFormat(pendingState_);
+        cachedState_ = pendingState_;
+        formatCached_ = true;
+    }
+    cursor_.insertText(pending_, cachedFormat_);
     pending_.clear();
 }
 

@@ -12,6 +12,7 @@
 #include "input/Input.h"
 #include "input/WindowEvents.h"
 #include "objects/PendingFeatures.h"
+#include "objects/TXTextClass.h"
 #include "shell/PlayerVariableSources.h"
 #include "shell/Startup.h"
 
@@ -59,7 +60,7 @@ void WirePlayer()
     // tips; the cover window; the drop rules of drag pieces; the download of a web lesson's
     // files; web lessons.
     InstallMedia(std::make_unique<MediaPlayback>());
-    InstallRichText(std::make_unique<RichTextViews>());
+    InstallRichText(MakeRichTextViews());
     InstallTips(std::make_unique<MouseOverTips>());
     InstallCover(std::make_unique<CoverWindow>());
     InstallDrops(std::make_unique<DropTargets>());
