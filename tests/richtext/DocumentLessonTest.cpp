@@ -156,3 +156,18 @@ TEST_F(DocumentLessonTest, TheDemoLessonPrintsItsResultsOnRequest)
     EXPECT_TRUE(text.text.contains("The sun is a star: not answered yet")) << text.text.toStdString();
     EXPECT_FALSE(text.text.contains("[SCORE]"));
 }
+
+TEST_F(DocumentLessonTest, ADesktopWithoutAnOpenerSaysSo)
+{
+    // No opener program at all: the learner is told that the application for the file
+    // could not be found (message 2), and the lesson goes on.
+    WriteSource("guide.pdf", "%PDF-1.4 stand-in\n");
+    const QString svx = Build1("NOOPENER", Special(7, 3, "GUIDE.PDF", "False"), {{"GUIDE.PDF", "guide.pdf"}});
+    QDir().mkpath(root + "empty");
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", (root + "empty").toUtf8());
+    const PlayResult r = Play({svx}, "box ok\nclick @OK\n");
+    qputenv("PATH", oldPath);
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.Summary().contains("message:2")) << r.Summary().join(' ').toStdString();
+}
