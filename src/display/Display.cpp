@@ -3,6 +3,7 @@
 #include "data/Packages.h"
 
 #include "display/ChangeActions.h"
+#include "display/Documents.h"
 #include "display/UndoMasks.h"
 
 #include "diag/Guarded.h"
@@ -19,6 +20,7 @@
 #include "objects/LessonObject.h"
 #include "objects/PendingFeatures.h"
 #include "objects/SpecialClass.h"
+#include "objects/TXTextClass.h"
 #include "objects/VariableActionClass.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
@@ -452,10 +454,14 @@ void Display_Object(int position, bool& noEffect)
         case KindVideo:
         case KindMedia:
         case KindIpix:
-        case KindTXText:
-            // Sound, video, media, immersive pictures and rich text have their own display
-            // steps in the media playback.
+            // Sound, video, media and immersive pictures have their own display steps in
+            // the media playback.
             registerIt = Media().DisplayMedia(*entry, position, noEffect);
+            break;
+        case KindTXText:
+            // Rich text: substitution, the picture beneath, shown (objects/TXTextClass).
+            if (auto* text = dynamic_cast<TXTextClass*>(entry.get()))
+                text->DisplayStep();
             break;
         default:
             break;
@@ -902,7 +908,7 @@ void RunSpecialAction(LessonObject& entry)
     case 3:
     case 4:
     case 5:
-        LogNotBuilt(QStringLiteral("Opening and printing documents"));
+        RunDocumentAction(*s);
         break;
     default:
         break;

@@ -126,7 +126,14 @@ public:
         }
         return true;
     }
-    bool openDocument(const QString& file) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+    bool openDocument(const QString& file) override
+    {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            return true;
+        // A platform without a desktop services plugin (offscreen, bare X): the desktop's
+        // opener program, with the file as its one argument.
+        return QProcess::startDetached(QStringLiteral("xdg-open"), {file});
+    }
 
 private:
     std::map<qint64, QPointer<QProcess>> live_;

@@ -14,6 +14,7 @@
 #include "input/WindowEvents.h"
 #include "media/LessonMedia.h"
 #include "objects/PendingFeatures.h"
+#include "objects/TXTextClass.h"
 #include "shell/PlayerVariableSources.h"
 #include "shell/PlayerWebHost.h"
 #include "shell/Startup.h"
@@ -62,9 +63,9 @@ void WirePlayer()
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
     // Not built yet: media clips, immersive pictures, the video controller bar and the
-    // volume window; rich text; the cover window.
+    // volume window; the cover window.
     InstallMedia(std::make_unique<LessonMedia>());
-    InstallRichText(std::make_unique<RichTextViews>());
+    InstallRichText(MakeRichTextViews());
     InstallTips(std::make_unique<TipWindow>());
     InstallCover(std::make_unique<CoverWindow>());
     InstallDrops(std::make_unique<PieceDrops>());

@@ -80,6 +80,8 @@ constexpr HelpEntry kHelp[] = {
      "  --now DATETIME    the player's clock starts at this ISO date and time\n"
      "  --fast            the clock is virtual and jumps to the next timer when the lesson\n"
      "                    has nothing else to do (pauses take no wall time)\n"
+     "  --print-pdf FILE  documents the lesson prints go into the PDF file FILE instead of\n"
+     "                    the printer dialog; '' stands for a cancelled dialog\n"
      "\n"
      "Exit status: 0 when the lesson ended; 3 when the time limit ended it; 2 for bad\n"
      "arguments, a bad script, or a lesson that cannot be opened (the player's message\n"

@@ -8,6 +8,7 @@
 #include "data/Outline.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
+#include "display/Documents.h"
 #include "display/ObjectList.h"
 #include "data/LessonStore.h"
 #include "engine/EngineObserver.h"
@@ -70,6 +71,8 @@ struct PlayOptions {
     double seed = 0;
     QDateTime now;
     bool fast = false;
+    bool havePrintPdf = false;
+    QString printPdf;
 };
 
 int Usage(const QString& why)
@@ -143,6 +146,10 @@ bool ParseOptions(int argc, char** argv, PlayOptions& o, QString& error)
             }
         } else if (k == u"--fast") {
             o.fast = true;
+        } else if (k == u"--print-pdf") {
+            if (!value(o.printPdf))
+                return false;
+            o.havePrintPdf = true;
         } else if (k.startsWith(u"--")) {
             error = QStringLiteral("unknown option ") + k;
             return false;
@@ -668,6 +675,8 @@ int Play(int argc, char** argv)
     char* fakeArgv[] = {argv[0], nullptr};
     QApplication app(fakeArgc, fakeArgv);
     WirePlayer();
+    if (o.havePrintPdf)
+        InstallPrinters(PdfPrinterChoice(o.printPdf));
     QApplication::setApplicationName(QStringLiteral("parser"));
     QApplication::setQuitOnLastWindowClosed(false);
     if (!o.root.isEmpty())

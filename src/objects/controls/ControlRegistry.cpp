@@ -1,5 +1,6 @@
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/PushButtonWidget.h"
+#include "objects/controls/RichTextControl.h"
 
 #include <QCoreApplication>
 
@@ -69,6 +70,8 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
         c = new FillLabelControl(window_, setName, type, index);
     else if (type == u"ccPushButton")
         c = new PushButtonWidget(window_, setName, type, index);
+    else if (type == u"TXTextControl")
+        c = new RichTextControl(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
     else if ((c = MakeEntryControl(window_, setName, type, index)) != nullptr)
