@@ -90,6 +90,10 @@ int main(int argc, char** argv)
     ::close(fd);
     if (!mdb)
         return Fail({3049, "Can't open database."});
+    // A larger pipe to the player takes a large store in far fewer hand-overs (the usual
+    // 64 KB wakes the player some eight hundred times for 50 MB). Where it cannot grow,
+    // nothing changes.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     const bool ok = argc == 2 ? sxstore::ReadLessonTables(mdb, jet, WriteAll, failure)
                               : sxstore::ReadTables(mdb, jet, std::vector<std::string>(argv + 2, argv + argc),
                                                     WriteAll, failure);
