@@ -84,6 +84,14 @@ protected:
                 return true;
         return false;
     }
+    // The boxes of a run, for failure messages.
+    static std::string Boxes(const PlayResult& r)
+    {
+        QStringList out;
+        for (const TraceEvent& e : r.Of("message"))
+            out << QString::fromUtf8(QJsonDocument(e.o).toJson(QJsonDocument::Compact));
+        return out.join(u'\n').toStdString();
+    }
     // No partial download anywhere under the run's folders.
     QStringList Partials() const
     {
@@ -232,11 +240,14 @@ TEST_F(WebLessonTest, AProgramFromAWebLessonRunsOnlyWhenTheLearnerAllowsIt)
     const QJsonArray run = Record("[SPECIALOBJECT]", 102, "Run", {"SpecialType=1", "FileName=NOPROG.EXE", "CommandLine=", "Path="});
     const QString url = Pack(OnePicture("WEBK", "PIC.PNG", run));
     Version("WEBK", "");
+    // The program is on the site (a file that is no program), so that no box about a
+    // missing file comes between the answers, whenever the background queue fetches it.
+    sxtest::WriteFile(Site("NOPROG.EXE"), "not a program");
     // Allowed: the player tries to start it (and says it cannot).
     const PlayResult yes = Play({url, "--real"}, "box ok\nbox yes\n");
     ASSERT_EQ(yes.status, 0) << yes.err.constData();
     EXPECT_TRUE(HasBox(yes, "NOPROG.EXE"));
-    EXPECT_TRUE(yes.Summary().contains("message:7"));
+    EXPECT_TRUE(yes.Summary().contains("message:7")) << Boxes(yes);
     // Not allowed (and with no answer at all): nothing starts, and the log says why.
     for (const QString script : {"box ok\nbox no\n", ""}) {
         const PlayResult no = Play({url, "--real"}, script);
