@@ -543,20 +543,40 @@ void HideActionsToDivider(int dividerPos, int endPos)
 
 // ---------------------------------------------------------------- sounds
 
+namespace {
+
+// Stops a sound on its control (1: wave or MP3, 2: MIDI); a list waiting for it goes on.
+void StopAndGoOn(LessonObject& sound, int control)
+{
+    Media().StopSoundControl(sound, control);
+    if (sound.WaitUntilComplete) {
+        Engine().CurrentPos += 1;
+        KickEventTimer();
+    }
+}
+
+} // namespace
+
 void Stop_Sound(bool force)
 {
     LoggedStep(QStringLiteral("Stop_Sound"), [&] {
         StopButtonSound();
+        // Forced (a button's sound, a video's own sound, the lesson's end), the stop also
+        // silences a MIDI sound kept playing across elements.
+        // A kept MIDI sound may come from an earlier element: only the list standing on it
+        // waits for it.
+        if (LessonObject* midi = force ? Media().CurrentMidi() : nullptr) {
+            if (ObjectList().PositionOf(midi->ID) == Engine().CurrentPos)
+                StopAndGoOn(*midi, 2);
+            else
+                Media().StopSoundControl(*midi, 2);
+        }
         LessonObject* sound = Media().CurrentSound();
         if (!sound)
             return;
         if (!force && sound->PersistentSound)
             return;
-        Media().StopSoundControl(*sound, 1);
-        if (sound->WaitUntilComplete) {
-            Engine().CurrentPos += 1;
-            KickEventTimer();
-        }
+        StopAndGoOn(*sound, 1);
     });
 }
 
@@ -567,11 +587,7 @@ void Stop_Midi(bool force)
         LessonObject* midi = Media().CurrentMidi();
         if (!midi || midi->PersistentSound)
             return;
-        Media().StopSoundControl(*midi, 2);
-        if (midi->WaitUntilComplete) {
-            Engine().CurrentPos += 1;
-            KickEventTimer();
-        }
+        StopAndGoOn(*midi, 2);
     });
 }
 

@@ -276,3 +276,69 @@ TEST_F(SoundLessons, PersistentMidiPlaysOnAcrossTheElementChange)
         }
     }
 }
+
+namespace {
+
+// A video record at (100, 100) pixels, 160 x 120, played once with its own sound, the list
+// waiting for it.
+QJsonArray VideoWithSound(int id, const QString& file)
+{
+    QString ps(160, u' ');
+    auto put = [&](int column, int width, const QString& value) {
+        ps.replace(column - 1, width, value.rightJustified(width, u' '));
+    };
+    put(81, 6, "1800");
+    put(87, 6, "1500");
+    put(93, 6, "1500");
+    put(99, 6, "2400");
+    put(105, 2, "-1");
+    put(107, 10, "0");
+    put(119, 2, "-1");
+    put(121, 2, "0");
+    put(123, 6, "0");
+    put(129, 3, "0");
+    put(132, 3, "1");
+    put(135, 1, "0");
+    put(136, 2, "0");
+    put(138, 2, "1");
+    put(142, 2, "1"); // plays its own sound
+    return Record("[VIDEOOBJECT]", id, "Film" + QString::number(id),
+                  {"FileName=" + file.leftJustified(12, u' ') + file, "PropertyString=" + ps});
+}
+
+} // namespace
+
+TEST_F(SoundLessons, ForcedStopEndsAPersistentMidiFromAnEarlierElement)
+{
+    // A long tune kept across the element change; the next page's video brings its own
+    // sound, which stops every lesson sound, the kept tune too.
+    QVector<int> notes;
+    for (int i = 0; i < 24; ++i)
+        notes << 60 + (i % 12);
+    AddFile("TUNE.MID", MidiFile(notes, 480));
+    const QString path = root + "src/film.webm";
+    QByteArray err;
+    ASSERT_EQ(sxtest::RunProgram("gst-launch-1.0",
+                                 {"-q", "videotestsrc", "num-buffers=15", "!",
+                                  "video/x-raw,width=160,height=120,framerate=15/1", "!", "videoconvert", "!",
+                                  "vp8enc", "!", "webmmux", "!", "filesink", "location=" + path},
+                                 nullptr, &err),
+              0)
+        << err.constData();
+    files.insert("FILM.WEBM", "film.webm");
+    const QString svx = BuildPages("SFORCE", {Concat({Sound(101, "TUNE.MID", 1, false, 80, true), Image(102),
+                                                      Pause(103, 1, 0, 1)}),
+                                              Concat({Image(202), VideoWithSound(203, "FILM.WEBM"), Image(204)})});
+    // The pause waits for the click; by then the tune (12 seconds) has long started.
+    const PlayResult r = Play({svx, "--real"}, "wait 5000\nclick 10,10\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    // Still playing when the second element came; stopped when the video started.
+    EXPECT_EQ(Sounds(r), QStringList({"101:start", "101:stop", "203:start", "203:end"}));
+    const int stop = IndexOf(r, "sound", 101, "stop");
+    EXPECT_GT(stop, IndexOf(r, "entity", 200));
+    EXPECT_LT(stop, IndexOf(r, "sound", 203, "start"));
+    // The list was not waiting on the tune: nothing of the new page was skipped.
+    EXPECT_GT(IndexOf(r, "show", 204), stop);
+    EXPECT_EQ(r.Summary({"end"}), QStringList({"end:1"}));
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
+}
