@@ -125,8 +125,9 @@ TEST_F(CommandLine, PackSaysWhatItWrote)
     QByteArray out, err;
     ASSERT_EQ(sxtest::RunLessonkit({"pack", sxtest::SourceDir() + "/examples/demo/demo.json", zip}, &out, &err), 0)
         << err.constData();
-    EXPECT_TRUE(out.startsWith("lessonkit pack: wrote " + zip.toUtf8() + " (10 entries)\n")) << out.constData();
-    for (const char* entry : {"  DEMO.svx\n", "  DEMO.mdb\n", "  TITLE.BMP\n", "  TICK.BMP\n", "  BLUE.BMP\n", "  RESULTS.RTF\n"})
+    EXPECT_TRUE(out.startsWith("lessonkit pack: wrote " + zip.toUtf8() + " (12 entries)\n")) << out.constData();
+    for (const char* entry : {"  DEMO.svx\n", "  DEMO.mdb\n", "  TITLE.BMP\n", "  TICK.BMP\n", "  BLUE.BMP\n", "  RESULTS.RTF\n",
+                              "  TONE.WAV\n", "  FILM.WEBM\n"})
         EXPECT_TRUE(out.contains(entry)) << entry;
     EXPECT_TRUE(QFileInfo(zip).isFile());
 }

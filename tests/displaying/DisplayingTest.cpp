@@ -14,6 +14,7 @@
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "shell/Preferences.h"
+#include "support/PrivateAudio.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -496,7 +497,9 @@ TEST_F(Displaying, LabelChangesInPlaceOrHideAndShowAgain)
 TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
 {
     // The bundled demo under its own script: the tour forth and back, the quiz (two wrong
-    // first tries), the results page, the exit.
+    // first tries), the results page, the exit. Its sound goes into a private null sink.
+    const sxtest::PrivateAudio audio;
+    ASSERT_TRUE(audio.Running()) << audio.Error().toStdString();
     QTemporaryDir out;
     const QString src = sxtest::SourceDir() + QStringLiteral("/examples/demo/demo.json");
     ASSERT_EQ(sxtest::RunLessonkit({QStringLiteral("build"), src, out.path() + QStringLiteral("/lesson")}), 0);
@@ -595,6 +598,25 @@ TEST_F(Displaying, DemoLessonPlaysFromItsMenuToItsEnd)
     ASSERT_FALSE(tip.isNull());
     EXPECT_EQ(tip.pixelColor(162, 180), QColor(255, 255, 192));
     EXPECT_NE(shot("menu").pixelColor(162, 180), QColor(255, 255, 192));
+    // The tour's last page: the tone heard to its end, then the film seen to its end, its
+    // last picture (the bouncing ball on dark blue, 240 x 180 at 200,140) left on the page.
+    const QString toneEnd = QStringLiteral("\"event\":\"end\",\"file\":\"TONE.WAV\",\"id\":10303,");
+    const QString filmStart = QStringLiteral("\"event\":\"start\",\"file\":\"FILM.WEBM\",\"id\":10304,");
+    EXPECT_EQ(trace.count(QStringLiteral("\"event\":\"start\",\"file\":\"TONE.WAV\",\"id\":10303,")), 1);
+    EXPECT_EQ(trace.count(toneEnd), 1);
+    EXPECT_EQ(trace.count(filmStart), 1);
+    EXPECT_EQ(trace.count(QStringLiteral("\"event\":\"end\",\"file\":\"FILM.WEBM\",\"id\":10304,")), 1);
+    EXPECT_GT(trace.indexOf(filmStart), trace.indexOf(toneEnd));
+    const QImage filmShot = shot("sound-and-film");
+    ASSERT_FALSE(filmShot.isNull());
+    int dark = 0;
+    for (int y = 145; y < 315; y += 10) {
+        for (int x = 205; x < 435; x += 10) {
+            const QColor c = filmShot.pixelColor(x, y);
+            dark += qAbs(c.red() - 0x20) < 24 && qAbs(c.green() - 0x30) < 24 && qAbs(c.blue() - 0x60) < 24;
+        }
+    }
+    EXPECT_GT(dark, 250) << "the film's last picture is not on the page";
     // The right colour changes the heading and hides the two wrong answers.
     EXPECT_TRUE(trace.contains(QStringLiteral("\"id\":20019,\"original\":20001,\"t\"")));
     EXPECT_EQ(trace.count(QStringLiteral("\"ev\":\"change\",\"id\":20020,")), 2) << trace.toStdString();
