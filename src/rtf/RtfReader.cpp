@@ -66,6 +66,7 @@ struct CharState {
 struct TabStop {
     int twips = 0;
     QTextOption::TabType type = QTextOption::LeftTab;
+    bool operator==(const TabStop&) const = default;
 };
 
 struct ParaState {
@@ -76,6 +77,7 @@ struct ParaState {
     QTextOption::TabType nextTab = QTextOption::LeftTab;
     ListKind list = ListKind::None;
     bool inTable = false;
+    bool operator==(const ParaState&) const = default;
 };
 
 struct Group {
@@ -125,10 +127,18 @@ private:
     // Text waiting to be written with the format it was read under.
     QString pending_;
     CharState pendingState_;
-    // The format of the last run written, kept for the next run of the same state.
-    bool formatCached_ = false;
-    CharState cachedState_;
-    QTextCharFormat cachedFormat_;
+    // The formats of the last few states written: text goes back and forth between a
+    // handful of them (plain, then bold, then plain again).
+    struct CachedFormat {
+        CharState state;
+        QTextCharFormat format;
+    };
+    QVector<CachedFormat> formatCache_;
+    int formatNext_ = 0;
+    // The same for paragraphs: most paragraphs repeat the one before.
+    bool blockCached_ = false;
+    ParaState cachedPara_;
+    QTextBlockFormat cachedBlock_;
 
     // Lists and tables.
     QTextList* list_ = nullptr;
@@ -165,6 +175,8 @@ private:
     void Flush();
     void Place();
     QTextCharFormat CharFormat(const CharState& st) const;
+    const QTextCharFormat& FormatFor(const CharState& st);
+    const QTextBlockFormat& BlockFormatFor(const ParaState& p);
     void EndParagraph(bool insertBlock);
     void EndCell();
     void EndRow();
@@ -339,7 +351,7 @@ void Reader::CloseGroup()
         return;
     }
     if (closing.dest == Dest::FontTable || closing.dest == Dest::ColourTable)
-        formatCached_ = false; // the tables the formats are made from have changed
+        formatCache_.clear(); // the tables the formats are made from have changed
     if (closing.dest == Dest::FontTable && fontEntry_ >= 0 && !fontName_.trimmed().isEmpty()) {
         // A font entry closed without its ";".
         fonts_[fontEntry_].name = fontName_.trimmed();
@@ -681,8 +693,13 @@ void Reader::Text(const QString& text)
     if (pending_.isEmpty())
         pendingState_ = Top().ch;
     // The text document's own marks (frame bounds, object places) are never text.
+    auto mark = [](QChar c) { return (c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF) || c.unicode() == 0xFFFC; };
+    if (std::none_of(text.begin(), text.end(), mark)) {
+        pending_ += text;
+        return;
+    }
     for (const QChar c : text)
-        if (!(c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF) && c.unicode() != 0xFFFC)
+        if (!mark(c))
             pending_ += c;
 }
 
@@ -709,19 +726,32 @@ QTextCharFormat Reader::CharFormat(const CharState& st) const
         f.setAnchor(true);
         f.setAnchorHref(st.href);
     }
+    // Latin text needs no shaping (kerning and ligatures are cosmetic there), and shaping
+    // is most of the cost of laying a long document out; scripts that need it still get it.
+    f.setFontStyleStrategy(QFont::PreferNoShaping);
     return f;
+}
+
+const QTextCharFormat& Reader::FormatFor(const CharState& st)
+{
+    constexpr int kCached = 8;
+    for (const CachedFormat& c : std::as_const(formatCache_))
+        if (c.state == st)
+            return c.format;
+    if (formatCache_.size() < kCached) {
+        formatCache_.append(CachedFormat{st, CharFormat(st)});
+        return formatCache_.back().format;
+    }
+    formatNext_ = (formatNext_ + 1) % kCached;
+    formatCache_[formatNext_] = CachedFormat{st, CharFormat(st)};
+    return formatCache_[formatNext_].format;
 }
 
 void Reader::Flush()
 {
     if (pending_.isEmpty())
         return;
-    if (!formatCached_ || !(cachedState_ == pendingState_)) {
-        cachedFormat_ = CharFormat(pendingState_);
-        cachedState_ = pendingState_;
-        formatCached_ = true;
-    }
-    cursor_.insertText(pending_, cachedFormat_);
+    cursor_.insertText(pending_, FormatFor(pendingState_));
     pending_.clear();
 }
 
@@ -806,6 +836,29 @@ void Reader::EndParagraph(bool insertBlock)
 {
     Flush();
     const ParaState& p = Top().para;
+    cursor_.setBlockFormat(BlockFormatFor(p));
+    if (p.list != ListKind::None && !table_) {
+        if (list_ && listKind_ == p.list) {
+            list_->add(cursor_.block());
+        } else {
+            QTextListFormat lf;
+            lf.setStyle(p.list == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
+            lf.setIndent(1);
+            list_ = cursor_.createList(lf);
+            listKind_ = p.list;
+        }
+    } else {
+        list_ = nullptr;
+        listKind_ = ListKind::None;
+    }
+    if (insertBlock)
+        cursor_.insertBlock(QTextBlockFormat(), FormatFor(Top().ch));
+}
+
+const QTextBlockFormat& Reader::BlockFormatFor(const ParaState& p)
+{
+    if (blockCached_ && cachedPara_ == p)
+        return cachedBlock_;
     QTextBlockFormat bf;
     bf.setAlignment(p.align);
     bf.setLeftMargin(TwipsToPixels(std::max(0, p.left)));
@@ -827,23 +880,10 @@ void Reader::EndParagraph(bool insertBlock)
             tabs.append(QTextOption::Tab(TwipsToPixels(t.twips), t.type));
         bf.setTabPositions(tabs);
     }
-    cursor_.setBlockFormat(bf);
-    if (p.list != ListKind::None && !table_) {
-        if (list_ && listKind_ == p.list) {
-            list_->add(cursor_.block());
-        } else {
-            QTextListFormat lf;
-            lf.setStyle(p.list == ListKind::Bullet ? QTextListFormat::ListDisc : QTextListFormat::ListDecimal);
-            lf.setIndent(1);
-            list_ = cursor_.createList(lf);
-            listKind_ = p.list;
-        }
-    } else {
-        list_ = nullptr;
-        listKind_ = ListKind::None;
-    }
-    if (insertBlock)
-        cursor_.insertBlock(QTextBlockFormat(), CharFormat(Top().ch));
+    cachedBlock_ = bf;
+    cachedPara_ = p;
+    blockCached_ = true;
+    return cachedBlock_;
 }
 
 QImage DecodePicture(PictureType type, const QByteArray& data)
