@@ -39,6 +39,7 @@ void MarkComposedSinceLoad() { Instance().ComposedSinceLoad = true; }
 void ClearPendingFrom() { Instance().PendingFrom = -1; }
 void SetPauseClockStart(double secondsSinceMidnight) { Instance().PauseClockStart = secondsSinceMidnight; }
 void SetJumpTarget(int32_t id) { Instance().JumpTargetID = id; }
+void SetDownloading(bool on) { Instance().Downloading = on; }
 void AddPendingRemoval(const PendingRemoval& removal) { Instance().PendingRemovals.append(removal); }
 
 bool IsElementType() { return IsElementType(Instance().CurrentType); }

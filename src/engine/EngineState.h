@@ -86,6 +86,7 @@ struct EngineState {
     int32_t LastElementPos = -1;      // outline position of the last entity set up
     bool EngineBusy = false;          // input handlers ignore events while set
     bool ExitKeyPressed = false;      // the exit key ended the lesson
+    bool Downloading = false;         // GetResource waits for a file from the web
     bool ComposedSinceLoad = false;   // a composed display ran since the list was loaded
     QString EventTimerTag;            // "PAUSE" while a pause runs
     int16_t CurrentLoop = 0;          // index of the loop being run (loop table)
@@ -122,6 +123,7 @@ void ClearPendingFrom();                       // everything read so far has bee
 void SetPauseClockStart(double secondsSinceMidnight); // synchronised pauses count from here
 void SetJumpTarget(int32_t id);                // a jump special object names the next entity
 void AddPendingRemoval(const PendingRemoval& removal); // one removal deferred while DeferRemovals is set
+void SetDownloading(bool on);                  // GetResource waits for a file from the web
 
 // ---- the current entity as the outline gives it ----
 // Whether the current entity is an element (not an option or container).

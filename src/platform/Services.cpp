@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -15,6 +18,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <map>
+#include <vector>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -139,20 +143,6 @@ private:
     std::map<qint64, QPointer<QProcess>> live_;
 };
 
-class QtPointer : public MousePointer {
-public:
-    void setVisible(QWidget* window, bool visible) override
-    {
-        if (!window)
-            return;
-        if (visible)
-            window->unsetCursor();
-        else
-            window->setCursor(Qt::BlankCursor);
-    }
-    void moveTo(int x, int y) override { QCursor::setPos(x, y); }
-};
-
 class QtFileDialogs : public FileDialogs {
 public:
     QString chooseLessonFile(QWidget* parent, const QString& startFolder) override
@@ -170,7 +160,7 @@ struct Registry {
     std::unique_ptr<EventPump> events = std::make_unique<QtPump>();
     std::unique_ptr<TimerService> timers = std::make_unique<QtTimers>();
     std::unique_ptr<DesktopPrograms> programs = std::make_unique<QtPrograms>();
-    std::unique_ptr<MousePointer> pointer = std::make_unique<QtPointer>();
+    std::unique_ptr<MousePointer> pointer = std::make_unique<QtMousePointer>();
     std::unique_ptr<FileDialogs> fileDialogs = std::make_unique<QtFileDialogs>();
     std::unique_ptr<ScreenInfo> screen = std::make_unique<PrimaryScreen>();
 };
@@ -189,6 +179,80 @@ std::unique_ptr<T> Swap(std::unique_ptr<T>& slot, std::unique_ptr<T> next)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the mouse pointer
+
+namespace {
+
+constexpr int ProgressPictures = 11;
+
+// Picture n (1 to 11): a ring whose inside is filled (n - 1) tenths of the way round,
+// clockwise from twelve o'clock, with a dark outline so that it shows on any background.
+QCursor DrawProgressPicture(int n)
+{
+    constexpr int side = 32;
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF ring(4, 4, side - 8, side - 8);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::white);
+    p.drawEllipse(ring);
+    if (n > 1) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 96, 192));
+        const QRectF inner = ring.adjusted(2, 2, -2, -2);
+        if (n >= ProgressPictures)
+            p.drawEllipse(inner);
+        else
+            p.drawPie(inner, 90 * 16, -(n - 1) * 360 * 16 / 10);
+    }
+    p.end();
+    return QCursor(pm, side / 2, side / 2);
+}
+
+const QCursor& ProgressCursor(int n)
+{
+    static const std::vector<QCursor> pictures = [] {
+        std::vector<QCursor> all;
+        for (int i = 1; i <= ProgressPictures; ++i)
+            all.push_back(DrawProgressPicture(i));
+        return all;
+    }();
+    return pictures[static_cast<size_t>(n - 1)];
+}
+
+} // namespace
+
+void QtMousePointer::setVisible(QWidget* window, bool visible)
+{
+    if (!window)
+        return;
+    if (visible)
+        window->unsetCursor();
+    else
+        window->setCursor(Qt::BlankCursor);
+}
+
+void QtMousePointer::moveTo(int x, int y) { QCursor::setPos(x, y); }
+
+void QtMousePointer::showProgressPicture(int picture)
+{
+    picture = std::clamp(picture, 0, ProgressPictures);
+    if (picture == picture_)
+        return;
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui) {
+        if (picture == 0)
+            QGuiApplication::restoreOverrideCursor();
+        else if (picture_ == 0)
+            QGuiApplication::setOverrideCursor(ProgressCursor(picture));
+        else
+            QGuiApplication::changeOverrideCursor(ProgressCursor(picture));
+    }
+    picture_ = picture;
+}
 
 namespace Services {
 Clock& clock() { return *Reg().clock; }

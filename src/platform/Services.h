@@ -102,6 +102,12 @@ public:
     virtual ~MousePointer() = default;
     virtual void setVisible(QWidget* window, bool visible) = 0;
     virtual void moveTo(int x, int y) = 0;
+    // The pointer of the whole program while files are fetched: one of the eleven progress
+    // pictures (1 to 11, an empty ring filling up to a full one), or 0 for the default
+    // pointer again. A pointer without pictures keeps the default one.
+    virtual void showProgressPicture(int /*picture*/) {}
+    // The progress picture shown now; 0 when it is the default pointer.
+    virtual int progressPicture() const { return 0; }
 };
 
 // The open-file dialog of start-up: the chosen lesson file, empty when cancelled.
@@ -151,6 +157,18 @@ public:
     qint64 elapsedMs() const override;
 private:
     qint64 startNs_;
+};
+
+// The real mouse pointer. The progress pictures are drawn by code the first time one is
+// shown and then kept; one is shown as the application's override cursor.
+class QtMousePointer : public MousePointer {
+public:
+    void setVisible(QWidget* window, bool visible) override;
+    void moveTo(int x, int y) override;
+    void showProgressPicture(int picture) override;
+    int progressPicture() const override { return picture_; }
+private:
+    int picture_ = 0;
 };
 
 // A clock that starts at a given moment and then runs at the real pace.

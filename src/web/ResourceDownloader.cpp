@@ -2,8 +2,10 @@
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
+#include "engine/EngineState.h"
 #include "input/Mouse.h"
 #include "platform/Paths.h"
+#include "platform/Services.h"
 #include "web/WebHost.h"
 
 #include <QApplication>
@@ -14,12 +16,35 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <algorithm>
 
 namespace sx {
 
 namespace {
 
 bool g_browserVisible = false;
+
+// The progress pointer: picture (received / size x 10, rounded) + 1, that is 1 to 11.
+void ShowProgressPointer(qint64 received, qint64 total)
+{
+    if (total <= 0 || received < 0)
+        return;
+    const qint64 tenths = (std::min(received, total) * 10 + total / 2) / total;
+    Services::pointer().showProgressPicture(static_cast<int>(tenths) + 1);
+}
+
+void DefaultPointer() { Services::pointer().showProgressPicture(0); }
+
+// The wait passes of GetResource after which the learner sees the progress pointer.
+constexpr int PassesBeforePointer = 10;
+
+// The engine's downloading flag, on for as long as GetResource works on a web file.
+struct DownloadingFlag {
+    DownloadingFlag() { SetDownloading(true); }
+    ~DownloadingFlag() { SetDownloading(false); }
+    DownloadingFlag(const DownloadingFlag&) = delete;
+    DownloadingFlag& operator=(const DownloadingFlag&) = delete;
+};
 
 // Escape pressed anywhere while a fetch is waited for ends the wait; the key goes no
 // further (it must not reach the lesson as the exit key).
@@ -263,12 +288,16 @@ void ResourceDownloader::Next()
                 progress_ = static_cast<int>((got * 100 + total / 2) / total);
                 emit progressChanged(progress_);
             }
+            // The browser window's progress bar shows the lesson package; else the pointer.
+            if (!(lessonDownload_ && g_browserVisible))
+                ShowProgressPointer(got, total);
         });
         connect(f, &FileFetch::ended, this, [this, f](bool ok) {
             if (background_ != f)
                 return;
             background_ = nullptr;
             f->deleteLater();
+            DefaultPointer();
             if (ok)
                 Record(*f);
             else
@@ -321,6 +350,7 @@ void ResourceDownloader::DropBackground()
     Host().Fetched(f->Name(), false, f->Bytes());
     f->deleteLater();
     current_.clear();
+    DefaultPointer();
 }
 
 void ResourceDownloader::StopDownload()
@@ -333,6 +363,7 @@ void ResourceDownloader::StopDownload()
     queue_.clear();
     current_.clear();
     progress_ = -1;
+    DefaultPointer();
 }
 
 void ResourceDownloader::Pause() { ++paused_; }
@@ -375,9 +406,15 @@ bool ResourceDownloader::WaitUntil(Done done)
     EscapeWatch escape(abort_);
     QEventLoop loop;
     QTimer poll;
+    int passes = 0;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || Aborted())
+        if (done() || Aborted()) {
             loop.quit();
+            return;
+        }
+        // A wait that goes on shows the learner the progress pointer.
+        if (++passes >= PassesBeforePointer && Services::pointer().progressPicture() == 0)
+            Services::pointer().showProgressPicture(1);
     });
     poll.start(5);
     if (!done() && !Aborted())
@@ -389,6 +426,7 @@ QString ResourceDownloader::GetResource(const QString& name)
 {
     abort_ = false;
     DragState().DownloadAbort = false;
+    const DownloadingFlag downloading;
     return LoggedOr(QStringLiteral("GetResource"), QString(), [&]() -> QString {
         const auto target = DownloadTarget(Host().TempPath(), name);
         if (!target) {
@@ -421,12 +459,13 @@ QString ResourceDownloader::GetResource(const QString& name)
                 continue;
             }
             // A foreground fetch.
-            QApplication::setOverrideCursor(Qt::BusyCursor);
+            Services::pointer().showProgressPicture(1);
             auto* f = new FileFetch(*nam_, name, AddressOf(name), *target, this);
             foreground_ = f;
+            connect(f, &FileFetch::progress, this, &ShowProgressPointer);
             f->Start();
             const bool arrived = WaitUntil([f] { return f->Ended(); });
-            QApplication::restoreOverrideCursor();
+            DefaultPointer();
             foreground_ = nullptr;
             if (!f->Ended())
                 f->Cancel();

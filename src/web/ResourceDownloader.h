@@ -18,6 +18,12 @@
 // fetch never leaves a truncated file that a later run would take as present. Files in
 // TempPath from earlier runs count as present and are not fetched again. A body larger than
 // MaxResourceBytes (as announced, or as it arrives) is refused.
+//
+// The learner sees a fetch on the mouse pointer: progress picture (received / size x 10,
+// rounded) + 1 while a file arrives (the browser window's progress bar takes its place for
+// the lesson package), the first picture once GetResource has waited ten passes, and the
+// default pointer again when a fetch ends or StopDownload stops them. The engine's
+// downloading flag is on while GetResource works on a file from the web.
 #include <QHash>
 #include <QObject>
 #include <QPointer>

@@ -4,13 +4,17 @@
 #include "LessonServer.h"
 
 #include "data/Packages.h"
+#include "engine/EngineState.h"
+#include "platform/Services.h"
 #include "web/LessonBrowser.h"
 #include "web/ResourceDownloader.h"
 #include "web/WebDelivery.h"
 #include "web/WebHost.h"
 
 #include <QDirIterator>
+#include <QCursor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
@@ -106,7 +110,147 @@ private:
     QTimer poll_;
 };
 
+// The real pointer, noting each picture it is asked to show with the engine's downloading
+// flag at that moment, and whether the program's pointer really changed with it.
+struct PointerChange {
+    int picture;
+    bool downloading;
+    bool overridden; // a drawn picture is the program's pointer
+};
+
+class WatchedPointer : public QtMousePointer {
+public:
+    explicit WatchedPointer(std::vector<PointerChange>& seen) : seen_(seen) {}
+    void showProgressPicture(int picture) override
+    {
+        const bool change = picture != progressPicture();
+        QtMousePointer::showProgressPicture(picture);
+        if (!change)
+            return;
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        seen_.push_back({picture, EngineNow().Downloading, shown && !shown->pixmap().isNull()});
+    }
+
+private:
+    std::vector<PointerChange>& seen_;
+};
+
+class ProgressPointerTest : public DownloaderTest {
+protected:
+    void SetUp() override
+    {
+        DownloaderTest::SetUp();
+        previous = Services::setPointer(std::make_unique<WatchedPointer>(changes));
+    }
+    void TearDown() override
+    {
+        ResourceDownloader::SetBrowserVisible(false);
+        Services::setPointer(std::move(previous));
+        DownloaderTest::TearDown();
+    }
+    std::vector<int> Pictures() const
+    {
+        std::vector<int> out;
+        for (const PointerChange& c : changes)
+            out.push_back(c.picture);
+        return out;
+    }
+    // The pictures climb from the first towards the last and the default pointer comes
+    // back at the end; a slow link shows several steps on the way.
+    void ExpectClimbThenDefault() const
+    {
+        const std::vector<int> p = Pictures();
+        ASSERT_GE(p.size(), 6u) << ::testing::PrintToString(p);
+        EXPECT_LE(p.front(), 2) << ::testing::PrintToString(p);
+        EXPECT_EQ(p[p.size() - 2], 11) << ::testing::PrintToString(p);
+        EXPECT_EQ(p.back(), 0);
+        for (size_t i = 1; i + 1 < p.size(); ++i)
+            EXPECT_GT(p[i], p[i - 1]) << ::testing::PrintToString(p);
+        for (size_t i = 0; i + 1 < p.size(); ++i)
+            EXPECT_TRUE(changes[i].overridden) << "picture " << p[i] << " not shown";
+        EXPECT_FALSE(changes.back().overridden);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(Services::pointer().progressPicture(), 0);
+    }
+
+    std::vector<PointerChange> changes;
+    std::unique_ptr<MousePointer> previous;
+};
+
 } // namespace
+
+TEST_F(ProgressPointerTest, AForegroundFetchOnASlowLinkFillsThePointerWithTheDownloadingFlagOn)
+{
+    Serve("SLOW.PNG", QByteArray(60 * 1024, 's'));
+    server.SetFaults({{"SLOW.PNG", "slow"}});
+    EXPECT_FALSE(EngineNow().Downloading);
+    EXPECT_EQ(web->GetResource("SLOW.PNG"), temp + "SLOW.PNG");
+    ExpectClimbThenDefault();
+    EXPECT_EQ(Pictures().front(), 1);
+    for (size_t i = 0; i + 1 < changes.size(); ++i)
+        EXPECT_TRUE(changes[i].downloading) << "picture " << changes[i].picture;
+    EXPECT_FALSE(EngineNow().Downloading);
+    // A file at hand needs no wait: the pointer stays as it is.
+    changes.clear();
+    EXPECT_EQ(web->GetResource("SLOW.PNG"), temp + "SLOW.PNG");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(EngineNow().Downloading);
+    // A failed fetch ends with the default pointer and the flag off too.
+    EXPECT_EQ(web->GetResource("MISSING.PNG"), QString());
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().picture, 0);
+    EXPECT_FALSE(EngineNow().Downloading);
+}
+
+TEST_F(ProgressPointerTest, TheBackgroundQueueShowsItsProgressAndWaitingForItShowsThePointer)
+{
+    Serve("QUEUED.PNG", QByteArray(60 * 1024, 'q'));
+    server.SetFaults({{"QUEUED.PNG", "slow"}});
+    web->AddToDownloadList("QUEUED.PNG");
+    web->StartDownload();
+    // Nobody waits for it yet: the flag stays off while the queue runs.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Services::pointer().progressPicture() > 0; }, 10000));
+    EXPECT_FALSE(EngineNow().Downloading);
+    EXPECT_EQ(web->GetResource("QUEUED.PNG"), temp + "QUEUED.PNG");
+    ExpectClimbThenDefault();
+    EXPECT_FALSE(EngineNow().Downloading);
+    EXPECT_EQ(server.Requests(), QStringList({"/lessons/QUEUED.PNG"}));
+}
+
+TEST_F(ProgressPointerTest, StopDownloadGivesTheDefaultPointerBack)
+{
+    Serve("LONG.PNG", QByteArray(200 * 1024, 'l'));
+    server.SetFaults({{"LONG.PNG", "slow"}});
+    web->AddToDownloadList("LONG.PNG");
+    web->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Services::pointer().progressPicture() > 1; }, 10000));
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    web->StopDownloads();
+    EXPECT_EQ(Services::pointer().progressPicture(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(temp + "LONG.PNG"));
+}
+
+TEST_F(ProgressPointerTest, WhileTheBrowserWindowShowsTheLessonArriveTheQueueLeavesThePointerAlone)
+{
+    Serve("PKG.ZIP", QByteArray(30 * 1024, 'z'));
+    Serve("EXTRA.PNG", QByteArray(30 * 1024, 'e'));
+    server.SetFaults({{"PKG.ZIP", "slow"}, {"EXTRA.PNG", "slow"}});
+    // As while the delivery shows the browser window: its progress bar shows the package.
+    ResourceDownloader::SetBrowserVisible(true);
+    web->AddToDownloadList("PKG.ZIP");
+    web->SetLessonDownload(true);
+    web->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->Downloader().LessonDownloaded(); }, 30000));
+    ResourceDownloader::SetBrowserVisible(false);
+    EXPECT_TRUE(changes.empty()) << ::testing::PrintToString(Pictures());
+    // Other files of the queue show the pointer again.
+    web->AddToDownloadList("EXTRA.PNG");
+    web->StartDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(temp + "EXTRA.PNG"); }, 30000));
+    EXPECT_EQ(changes.back().picture, 0);
+    EXPECT_GE(changes.size(), 3u) << ::testing::PrintToString(Pictures());
+}
 
 TEST_F(DownloaderTest, EscapeEndsTheWaitForAStalledFileAndLeavesNothingBehind)
 {
