@@ -67,6 +67,17 @@ void ContinueAfter(int32_t id)
     KickEventTimer();
 }
 
+void ContinueAsMissing(int32_t id)
+{
+    ObjectPtr o = ObjectList().itemById(id);
+    if (o->ActionType < 0)
+        return;
+    o->FileNotFound = -1;
+    o->ActionCompleted = -1;
+    if (o->WaitUntilComplete)
+        ContinueAfter(id);
+}
+
 struct LessonMedia::Channels {
     Channel ch[ChannelCount];
     ObjectPtr currentSound; // wave or MP3
@@ -252,13 +263,7 @@ struct LessonMedia::Channels {
                  ErrDeviceIO, why.isEmpty() ? QStringLiteral("The file could not be decoded") : why);
         Stop(index);
         EmptySlotOf(id);
-        ObjectPtr o = ObjectList().itemById(id);
-        if (o->ActionType < 0)
-            return;
-        o->FileNotFound = -1;
-        o->ActionCompleted = -1;
-        if (o->WaitUntilComplete)
-            ContinueAfter(id);
+        ContinueAsMissing(id);
     }
 
     // Sound_Notify: a click or key while the sound plays counts as the end of its play; an

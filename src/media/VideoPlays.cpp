@@ -236,13 +236,7 @@ void VideoPlays::Failed(int32_t id, const QString& why)
         p.picture->SetShown(false);
     if (p.video)
         p.video->SetShown(false);
-    ObjectPtr o = ObjectList().itemById(id);
-    if (o->ActionType < 0)
-        return;
-    o->FileNotFound = -1;
-    o->ActionCompleted = -1;
-    if (o->WaitUntilComplete)
-        ContinueAfter(id);
+    ContinueAsMissing(id);
 }
 
 } // namespace sx

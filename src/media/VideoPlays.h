@@ -18,6 +18,9 @@ class VideoClass;
 // The list handler waits on the object: it goes on after it (nothing when the handler is
 // elsewhere by now).
 void ContinueAfter(int32_t id);
+// A listed sound or video whose file cannot be played is a missing file for the lesson:
+// marked so and completed, and the list goes on when it waits for it.
+void ContinueAsMissing(int32_t id);
 
 class VideoPlays {
 public:

@@ -3,15 +3,14 @@
 // missing and an undecodable file, and a machine without any audio output. The sound
 // files are made here: a sine tone written as WAV, an MP3 encoded by GStreamer from its
 // own test source, a MIDI file written byte by byte.
-#include "engine/LessonFixture.h"
-#include "support/PrivateAudio.h"
+#include "media/MediaLessons.h"
 
 #include <QDataStream>
 #include <QtMath>
 
 #include <memory>
 
-using namespace enginetest;
+using namespace mediatest;
 
 namespace {
 
@@ -72,20 +71,8 @@ QJsonArray Sound(int id, const QString& file, int times, bool wait, int volume =
                   {"FileName=" + file.leftJustified(12, u' ') + file, "PropertyString=" + ps});
 }
 
-class SoundLessons : public LessonTest {
+class SoundLessons : public MediaLessonTest {
 protected:
-    void SetUp() override
-    {
-        LessonTest::SetUp();
-        audio = std::make_unique<sxtest::PrivateAudio>();
-        ASSERT_TRUE(audio->Running()) << audio->Error().toStdString();
-        QImage red(40, 30, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QDir().mkpath(root + "src");
-        red.save(root + "src/pic.png");
-        files.insert("PIC.PNG", "pic.png");
-    }
-    void TearDown() override { audio.reset(); }
 
     void AddFile(const QString& name, const QByteArray& bytes)
     {
@@ -123,14 +110,6 @@ protected:
         return Build(lesson);
     }
 
-    // The sound events of the trace as "id:event", in order.
-    static QStringList Sounds(const PlayResult& r)
-    {
-        QStringList out;
-        for (const TraceEvent& e : r.Of("sound"))
-            out << QString::number(e.o.value("id").toInteger()) + ":" + e.o.value("event").toString();
-        return out;
-    }
     // The index in the trace of the first event of a kind for an ID (-1 when none).
     static int IndexOf(const PlayResult& r, const QString& ev, int id, const QString& event = {})
     {
@@ -142,16 +121,7 @@ protected:
         }
         return -1;
     }
-    static QStringList Errors(const PlayResult& r)
-    {
-        QStringList out;
-        for (const TraceEvent& e : r.Of("error"))
-            out << e.o.value("proc").toString() + " | " + e.o.value("desc").toString();
-        return out;
-    }
 
-    std::unique_ptr<sxtest::PrivateAudio> audio;
-    QJsonObject files;
 };
 
 } // namespace

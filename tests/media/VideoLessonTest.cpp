@@ -3,12 +3,11 @@
 // staying on screen (pixel probes of the lesson window's shots), a click cutting a video
 // short as its cancel type allows, and a missing and an undecodable file. The videos are
 // encoded by GStreamer from its own test source.
-#include "engine/LessonFixture.h"
-#include "support/PrivateAudio.h"
+#include "media/MediaLessons.h"
 
 #include <memory>
 
-using namespace enginetest;
+using namespace mediatest;
 
 namespace {
 
@@ -39,20 +38,8 @@ QJsonArray Video(int id, const QString& file, int times, bool wait, bool remain,
                   {"FileName=" + file.leftJustified(12, u' ') + file, "PropertyString=" + ps});
 }
 
-class VideoLessons : public LessonTest {
+class VideoLessons : public MediaLessonTest {
 protected:
-    void SetUp() override
-    {
-        LessonTest::SetUp();
-        audio = std::make_unique<sxtest::PrivateAudio>();
-        ASSERT_TRUE(audio->Running()) << audio->Error().toStdString();
-        QImage red(40, 30, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QDir().mkpath(root + "src");
-        red.save(root + "src/pic.png");
-        files.insert("PIC.PNG", "pic.png");
-    }
-    void TearDown() override { audio.reset(); }
 
     // A WebM video of `frames` frames at 15 a second in one of videotestsrc's plain colours.
     void AddVideo(const QString& name, int frames, const QString& pattern)
@@ -77,20 +64,6 @@ protected:
         return Build(lesson);
     }
 
-    static QStringList Sounds(const PlayResult& r)
-    {
-        QStringList out;
-        for (const TraceEvent& e : r.Of("sound"))
-            out << QString::number(e.o.value("id").toInteger()) + ":" + e.o.value("event").toString();
-        return out;
-    }
-    static QStringList Errors(const PlayResult& r)
-    {
-        QStringList out;
-        for (const TraceEvent& e : r.Of("error"))
-            out << e.o.value("proc").toString() + " | " + e.o.value("desc").toString();
-        return out;
-    }
     QColor PixelOf(const QString& shot, int x, int y) const
     {
         const QImage image(root + "shots/" + shot + ".png");
@@ -98,8 +71,6 @@ protected:
         return image.isNull() ? QColor() : image.pixelColor(x, y);
     }
 
-    std::unique_ptr<sxtest::PrivateAudio> audio;
-    QJsonObject files;
 };
 
 bool Bluish(const QColor& c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }
