@@ -8,6 +8,8 @@
 #include "display/Capture.h"
 #include "display/ObjectList.h"
 #include "display/Units.h"
+#include "engine/FlowControl.h"
+#include "shell/PlayerSettings.h"
 #include "objects/LessonObject.h"
 #include "objects/PendingFeatures.h"
 #include "objects/controls/HostedControl.h"
@@ -244,4 +246,39 @@ TEST_F(CoverTest, ADocumentIsWaitedForUntilTheLearnerComesBackToTheCover)
     EXPECT_TRUE(Forms().lesson->isVisible());
     EXPECT_FALSE(dynamic_cast<SplashCover&>(Cover()).Window()->isVisible());
     EXPECT_FALSE(Ended());
+}
+
+TEST_F(CoverTest, TheNotesOfF7AreWrittenBehindTheCover)
+{
+    // The tester's notes editor starts behind the cover; the lesson comes back when the
+    // learner clicks the cover.
+    struct Desktop : DesktopPrograms {
+        QStringList* log;
+        explicit Desktop(QStringList* l) : log(l) {}
+        qint64 start(const QString& program, const QStringList& args) override
+        {
+            *log << program + u' ' + QFileInfo(args.value(0)).fileName();
+            return 77;
+        }
+        bool running(qint64) override { return true; }
+        bool openDocument(const QString&) override { return false; }
+    };
+    QStringList log;
+    auto previous = Services::setPrograms(std::make_unique<Desktop>(&log));
+    StartLesson({});
+    ASSERT_FALSE(Ended());
+    Settings().ExitKeyEnabled = true;
+    Settings().TextEditor = QStringLiteral("notes-editor");
+    ShowFlowControl();
+    CoverWatch watch([&](SplashWindow& w) {
+        log << QStringLiteral("covered");
+        QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(20, 20));
+    }, [&] { return !log.isEmpty(); });
+    QTest::keyClick(Forms().lesson, Qt::Key_F7);
+    HideFlowControl();
+    Services::setPrograms(std::move(previous));
+    ASSERT_TRUE(watch.shown);
+    EXPECT_EQ(log, QStringList({"notes-editor QC.TXT", "covered"}));
+    EXPECT_TRUE(Forms().lesson->isVisible());
+    EXPECT_FALSE(dynamic_cast<SplashCover&>(Cover()).Window()->isVisible());
 }
