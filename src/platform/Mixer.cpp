@@ -25,6 +25,10 @@ private:
     long max_;
 };
 
+// ALSA writes its own complaints (no card, no such control) to standard error; a computer
+// without a mixer is an ordinary case here, answered by the null result.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 std::unique_ptr<MixerDevices>& Slot()
 {
     static std::unique_ptr<MixerDevices> mixers = std::make_unique<AlsaMixers>();
@@ -35,6 +39,7 @@ std::unique_ptr<MixerDevices>& Slot()
 
 std::unique_ptr<VolumeMixer> AlsaMixers::openFirst()
 {
+    snd_lib_error_set_handler(Quiet);
     snd_mixer_t* handle = nullptr;
     if (snd_mixer_open(&handle, 0) != 0)
         return nullptr;
