@@ -33,6 +33,8 @@ public:
     bool VideoNotifying(const LessonObject& video) override;
     void StopVideo(LessonObject& video) override;
     void VideoCompleted(LessonObject& video) override;
+    void MediaCompleted(LessonObject& media, bool stopped) override;
+    void ClickOnMedia(LessonObject& media) override;
 
     struct Channels;
 
