@@ -143,7 +143,12 @@ void ClipControl::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     if (!frame_.isNull()) {
-        p.drawImage(rect(), frame_);
+        // The picture keeps its proportions, centred on black.
+        const QSize fitted = frame_.size().scaled(size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(0, 0), fitted);
+        target.moveCenter(rect().center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, frame_);
         return;
     }
     const QString caption = Prop(QStringLiteral("Caption")).toString();

@@ -40,8 +40,8 @@ private:
     int mask_ = 0;
 };
 
-// MediaPlayer: the clip's picture (its current video frame) on black; an audio clip shows
-// its file name.
+// MediaPlayer: the clip's picture (its current video frame) fitted on black, keeping its
+// proportions; an audio clip shows its file name.
 class ClipControl : public HostedControl {
     Q_OBJECT
 public:
