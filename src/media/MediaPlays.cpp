@@ -1,7 +1,6 @@
 #include "media/MediaPlays.h"
 
 #include "media/PlayerVolume.h"
-
 #include "media/VideoPlays.h"
 
 #include "diag/Guarded.h"
