@@ -34,6 +34,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -156,12 +157,20 @@ struct Player {
                 return;
         }
     }
+    static double ThreadCpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    }
     static void Paint()
     {
         if (QWidget* w = sx::Forms().lesson)
             w->repaint();
     }
-    double Change()
+    // The change's wall time; cpu: the player thread's processor time for it (the machine
+    // is shared, so the wall time holds waits for the processor too).
+    double Change(double* cpu = nullptr)
     {
         sx::EngineState& en = sx::Engine();
         if (en.CurrentEntityPos >= kElements + 1) {
@@ -171,12 +180,15 @@ struct Player {
             RunToWait();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         en.ButtonsLive = false;
         sx::Get_Next_Entity(sx::StepContinue, 0);
         RunToWait();
         Paint();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (cpu)
+            *cpu = ThreadCpuMs() - c0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     void Stop()
@@ -191,6 +203,7 @@ struct Player {
 };
 
 std::map<int, double> g_median;
+std::map<int, double> g_cpuMedian;
 std::map<int, QSize> g_painted;
 
 void BM_ElementChangeScaled(benchmark::State& state)
@@ -202,18 +215,26 @@ void BM_ElementChangeScaled(benchmark::State& state)
     Player player;
     player.Start(tmp.path() + "/run", svx);
     g_painted[scale] = sx::Forms().lesson->size() * sx::Forms().lesson->devicePixelRatioF();
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (auto _ : state) {
         times.clear();
+        cpu.clear();
         for (int i = 0; i < 20; ++i) // warm-up
             player.Change();
-        for (int i = 0; i < 300; ++i)
-            times.push_back(player.Change());
+        for (int i = 0; i < 300; ++i) {
+            double c = 0;
+            times.push_back(player.Change(&c));
+            cpu.push_back(c);
+        }
     }
-    std::sort(times.begin(), times.end());
-    const double median = times.empty() ? 0 : times[times.size() / 2];
-    g_median[scale] = median;
-    state.counters["median_ms"] = median;
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    g_median[scale] = median(times);
+    g_cpuMedian[scale] = median(cpu);
+    state.counters["median_ms"] = g_median[scale];
+    state.counters["cpu_median_ms"] = g_cpuMedian[scale];
     player.Stop();
 }
 BENCHMARK(BM_ElementChangeScaled)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -239,6 +260,9 @@ int main(int argc, char** argv)
                     "(%dx%d), ratio %.3f (budget 16.7 ms, ratio 1.5)\n",
                     g_median[2], g_painted[2].width(), g_painted[2].height(), g_median[1], g_painted[1].width(),
                     g_painted[1].height(), g_median[1] > 0 ? g_median[2] / g_median[1] : 0.0);
+        std::printf("processor time of the player's thread per change: median %.3f ms at scale 2, %.3f ms at "
+                    "scale 1, ratio %.3f\n",
+                    g_cpuMedian[2], g_cpuMedian[1], g_cpuMedian[1] > 0 ? g_cpuMedian[2] / g_cpuMedian[1] : 0.0);
     }
     return 0;
 }
