@@ -1,11 +1,20 @@
-// The lesson window shown larger on a large screen: whole lessons played by
+// The lesson window shown larger on a large screen: the Scale setting read when the window
+// is sized (in process, on the test's offscreen screen), and whole lessons played by
 // `lessonkit play` on offscreen screens of 1920 x 1080 and 1280 x 1024, their screenshots
 // probed at the scaled positions, their text compared for sharpness, and clicks given at
 // lesson positions going in at screen pixels.
 #include "answer/AnswerLessons.h"
+#include "shell/Forms.h"
 #include "shell/LessonScale.h"
+#include "shell/Preferences.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWidget>
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
@@ -205,4 +214,39 @@ TEST_F(ScaleTest, TextIsDrawnAtTheScreensResolutionNotEnlarged)
     };
     EXPECT_GT(sharp, 1.4 * soft) << "drawn at scale 2: " << sharp << ", enlarged: " << soft;
     EXPECT_LT(halfTones(crisp), 0.6 * halfTones(enlarged));
+}
+
+TEST(ScaleSettingTest, TheStoredSettingChoosesTheFactorWhenTheLessonWindowIsSized)
+{
+    // The player's settings store says Scale=2.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    {
+        QSettings store(QStringLiteral("SORVEX32"), QStringLiteral("LRK"));
+        store.setValue(QStringLiteral("Paths/Scale"), QStringLiteral("2"));
+        store.sync();
+    }
+    sx::ResetPreferences();
+    sx::Preferences().WidthTwips = 640 * kTw;
+    sx::Preferences().HeightTwips = 480 * kTw;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize before = screen->geometry().size();
+    sx::CreateForms();
+    sx::ShellForms& f = sx::Forms();
+    f.back->show();
+    sx::SizeForm();
+    f.lesson->show();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(sx::LessonScale(), 2.0);
+    // The lesson keeps its own pixels; the screen's logical size halves, and the backdrop
+    // covers it with the lesson window on its centre, drawn at twice the resolution.
+    EXPECT_EQ(f.lesson->size(), QSize(640, 480));
+    EXPECT_EQ(screen->geometry().size(), before / 2);
+    EXPECT_EQ(f.back->geometry(), screen->geometry());
+    EXPECT_EQ(f.lesson->geometry().center(), f.back->geometry().center());
+    EXPECT_DOUBLE_EQ(f.lesson->devicePixelRatioF(), 2.0);
+    EXPECT_EQ(f.lesson->grab().size(), QSize(1280, 960));
+    sx::CloseAllForms();
+    QApplication::processEvents();
 }
