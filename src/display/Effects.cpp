@@ -489,13 +489,33 @@ QImage RenderFill(const HostedControl& c, const QSize& size)
     return img;
 }
 
-QImage RenderPictureLook(const HostedControl& c, const QImage& picture, const QSize& size)
+namespace {
+
+// A transparent image of `size` lesson pixels at the device ratio.
+QImage LookImage(const QSize& size, double ratio)
 {
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    if (ratio <= 1)
+        ratio = 1;
+    QImage img(QSize(int(std::ceil(logical.width() * ratio - 1e-6)), int(std::ceil(logical.height() * ratio - 1e-6))),
+               QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
     img.fill(Qt::transparent);
+    return img;
+}
+
+QRectF LookRect(const QImage& img) { return QRectF(QPointF(0, 0), img.deviceIndependentSize()); }
+
+} // namespace
+
+QImage RenderPictureLook(const HostedControl& c, const QImage& picture, const QSize& size, double deviceRatio)
+{
+    QImage img = LookImage(size, deviceRatio);
     QPainter p(&img);
+    if (deviceRatio > 1)
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const bool transparent = IntProp(c, "Transparent") != 0;
-    QRectF r(img.rect());
+    QRectF r = LookRect(img);
     if (!transparent)
         p.fillRect(r, SettingColor(c, "BackColor", 0xFFFFFF));
     DrawBevel(p, r, IntProp(c, "BOuterStyle"), IntProp(c, "BOuterWidth"),
@@ -512,14 +532,15 @@ QImage RenderPictureLook(const HostedControl& c, const QImage& picture, const QS
     return img;
 }
 
-QImage RenderLabelLook(const HostedControl& c, const QImage& picture, const QSize& size)
+QImage RenderLabelLook(const HostedControl& c, const QImage& picture, const QSize& size, double deviceRatio)
 {
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
+    QImage img = LookImage(size, deviceRatio);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    QRectF r(img.rect());
+    if (deviceRatio > 1)
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    QRectF r = LookRect(img);
 
     // Shadow of the shape, offset by ShadowDropX / ShadowDropY pixels.
     const int shape = IntProp(c, "Shape");
@@ -640,7 +661,7 @@ void PaintWithEffect(HostedControl& c, QPainter& p, const QImage& look)
         p.drawImage(0, 0, look);
         return;
     }
-    const QRectF r(look.rect());
+    const QRectF r = LookRect(look);
     switch (runner->Kind()) {
     case EffectKind::Fade:
         p.setOpacity(t);
@@ -683,16 +704,70 @@ void PaintWithEffect(HostedControl& c, QPainter& p, const QImage& look)
     p.setClipping(false);
 }
 
+// The finished look of each control, kept while its size, settings, picture and the
+// resolution it is painted at stay the same: a repaint (an overlapping control moved, an
+// effect's step) draws it again without composing it, and a scaled picture is scaled once.
+struct KeptLook {
+    QSize size;
+    double ratio = 0;
+    qint64 picture = 0;
+    QVariantMap props;
+    QImage look;
+};
+QHash<const HostedControl*, KeptLook>& KeptLooks()
+{
+    static QHash<const HostedControl*, KeptLook> looks;
+    return looks;
+}
+
+// The resolution the painter draws at, in device pixels per lesson pixel: the screen's
+// factor when painting on the window, the image's ratio when rendering into one.
+double DeviceRatio(const QPainter& p)
+{
+    const QTransform t = p.deviceTransform();
+    const double ratio = std::hypot(t.m11(), t.m12());
+    return std::isfinite(ratio) && ratio > 1 ? ratio : 1.0;
+}
+
+template <typename Render>
+const QImage& LookOf(HostedControl& c, const QImage& picture, double ratio, Render render)
+{
+    auto& looks = KeptLooks();
+    auto it = looks.find(&c);
+    if (it == looks.end()) {
+        it = looks.insert(&c, KeptLook{});
+        QObject::connect(&c, &QObject::destroyed, [key = &c] { KeptLooks().remove(key); });
+    }
+    KeptLook& kept = *it;
+    const qint64 pictureKey = picture.isNull() ? 0 : picture.cacheKey();
+    if (kept.look.isNull() || kept.size != c.size() || kept.ratio != ratio || kept.picture != pictureKey ||
+        kept.props != c.Props()) {
+        kept.look = render(ratio);
+        kept.size = c.size();
+        kept.ratio = ratio;
+        kept.picture = pictureKey;
+        kept.props = c.Props();
+    }
+    return kept.look;
+}
+
 bool PaintControl(HostedControl& c, QPainter& p)
 {
+    const double ratio = DeviceRatio(p);
     if (auto* image = qobject_cast<ImageControl*>(&c)) {
-        PaintWithEffect(c, p, RenderPictureLook(c, image->Picture(), c.size()));
+        const QImage& picture = image->Picture();
+        PaintWithEffect(c, p, LookOf(c, picture, ratio, [&](double r) {
+            return RenderPictureLook(c, picture, c.size(), r);
+        }));
         return true;
     }
     if (qobject_cast<ShapeControl*>(&c)) {
         // A label's own picture is its "Picture" setting (the composed picture of the
         // plain control is not used: the look is drawn whole here).
-        PaintWithEffect(c, p, RenderLabelLook(c, c.Prop(QStringLiteral("Picture")).value<QImage>(), c.size()));
+        const QImage picture = c.Prop(QStringLiteral("Picture")).value<QImage>();
+        PaintWithEffect(c, p, LookOf(c, picture, ratio, [&](double r) {
+            return RenderLabelLook(c, picture, c.size(), r);
+        }));
         if (c.Prop(QStringLiteral("PaintNotify")).toBool()) {
             QPointer<HostedControl> guard(&c);
             QMetaObject::invokeMethod(&c, [guard] {

@@ -65,8 +65,13 @@ void PaintFill(QPainter& painter, const QRectF& area, const HostedControl& contr
 // A whole-window fill rendered from a fill template's settings.
 QImage RenderFill(const HostedControl& control, const QSize& size);
 // The finished look of a picture control and of a label control at their size, in pixels.
-QImage RenderPictureLook(const HostedControl& control, const QImage& picture, const QSize& size);
-QImage RenderLabelLook(const HostedControl& control, const QImage& picture, const QSize& size);
+// With a device ratio above 1 the look is drawn that many times finer (an image of that
+// ratio, still `size` in pixels of the lesson): texts and lines at the screen's resolution,
+// pictures scaled smoothly.
+QImage RenderPictureLook(const HostedControl& control, const QImage& picture, const QSize& size,
+                         double deviceRatio = 1);
+QImage RenderLabelLook(const HostedControl& control, const QImage& picture, const QSize& size,
+                       double deviceRatio = 1);
 
 // The look and the transitions of the picture and label controls.
 class DisplayLook : public ControlLook {

@@ -9,6 +9,7 @@
 #include "input/Keyboard.h"
 #include "platform/Paths.h"
 #include "platform/SxError.h"
+#include "shell/LessonScale.h"
 #include "shell/PlayerSettings.h"
 #include "shell/Preferences.h"
 #include "shell/Startup.h"
@@ -189,6 +190,16 @@ void SizeForm()
     if (!f.back || !f.lesson)
         return;
     const LessonPreferences& p = Preferences();
+    // On a screen larger than the lesson window the whole window is shown larger: the
+    // screen's logical size shrinks by the factor, so the backdrop is placed on it again.
+    const bool rescaled = LoggedOr(QStringLiteral("SizeForm"), false, [&] {
+        return ApplyLessonScale(QSize(TwipsToPixels(p.WidthTwips), TwipsToPixels(p.HeightTwips)));
+    });
+    if (rescaled) {
+        const QRect r = ScreenRect();
+        f.back->setGeometry(r);
+        f.back->FXImage1->setGeometry(0, 0, r.width(), r.height());
+    }
     const double backW = f.back->width() * double(TwipsPerPixel());
     const double backH = f.back->height() * double(TwipsPerPixel());
     const double left = backW / 2 - p.WidthTwips / 2.0;

@@ -15,6 +15,7 @@
 #include "objects/controls/HostedControl.h"
 #include "platform/Services.h"
 #include "shell/Forms.h"
+#include "shell/LessonScale.h"
 #include "shell/Splash.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ protected:
             all.insert("PIC.PNG", "pic.png");
             lesson.insert("files", all);
         }
+        // At its own size, so that the backdrop's frame shows around the lesson window.
+        sx::SetScaleChoice(sx::ScaleChoice{false, 1});
         Start(Build(lesson));
     }
     // The red picture's rectangle on the lesson window (pixels).

@@ -41,7 +41,9 @@ TEST_F(ShellTest, LessonWindowHasThePreferenceSizeCentredOnTheBackdrop)
         QApplication::processEvents();
         EXPECT_EQ(f.lesson->size(), QSize(c.pw, c.ph));
         EXPECT_EQ(f.lesson->geometry().center(), f.back->geometry().center());
-        EXPECT_EQ(f.back->geometry(), screen);
+        // Shown larger on a larger screen, the window keeps its size in lesson pixels and
+        // the screen's logical size shrinks: the backdrop still covers it.
+        EXPECT_EQ(f.back->geometry(), QGuiApplication::primaryScreen()->geometry());
     }
     CloseAllForms();
     QApplication::processEvents();

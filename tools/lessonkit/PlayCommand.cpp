@@ -24,6 +24,7 @@
 #include "shell/Forms.h"
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
+#include "shell/LessonScale.h"
 #include "shell/Preferences.h"
 #include "shell/Startup.h"
 #include "shell/Wiring.h"
@@ -46,6 +47,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -74,6 +76,10 @@ struct PlayOptions {
     bool fast = false;
     bool havePrintPdf = false;
     QString printPdf;
+    // --scale: the lesson window shown larger on the offscreen screen, and the shots at
+    // that size; without it the lesson plays at its own size.
+    bool haveScale = false;
+    ScaleChoice scale;
 };
 
 int Usage(const QString& why)
@@ -147,6 +153,16 @@ bool ParseOptions(int argc, char** argv, PlayOptions& o, QString& error)
             }
         } else if (k == u"--fast") {
             o.fast = true;
+        } else if (k == u"--scale") {
+            if (!value(v))
+                return false;
+            const auto choice = ParseScaleChoice(v);
+            if (!choice || v.trimmed().isEmpty() || (!choice->fit && choice->factor != std::floor(choice->factor))) {
+                error = QStringLiteral("--scale needs a whole number of at least 1, or fit");
+                return false;
+            }
+            o.scale = *choice;
+            o.haveScale = true;
         } else if (k == u"--print-pdf") {
             if (!value(o.printPdf))
                 return false;
@@ -463,7 +479,7 @@ public:
         if (c.name == u"shot") {
             if (!opt.shots.isEmpty() && Forms().lesson) {
                 QDir().mkpath(opt.shots);
-                Forms().lesson->grab().save(QDir(opt.shots).filePath(c.arg + QStringLiteral(".png")), "PNG");
+                Shot().save(QDir(opt.shots).filePath(c.arg + QStringLiteral(".png")), "PNG");
             }
             return;
         }
@@ -493,6 +509,18 @@ public:
         DeliverMouse(w, c, p, p2);
     }
 
+    // The lesson window as the screen shows it (with --scale), or at the lesson's own size.
+    QPixmap Shot() const
+    {
+        QWidget* w = Forms().lesson;
+        if (opt.haveScale || w->devicePixelRatioF() == 1.0)
+            return w->grab();
+        QPixmap own(w->size());
+        own.setDevicePixelRatio(1);
+        w->render(&own);
+        return own;
+    }
+
     void DeliverMouse(QWidget* w, const ScriptCommand& c, QPoint p, QPoint p2);
     void DeliverKey(QWidget* w, const ScriptCommand& c);
     void DeliverText(QWidget* w, const QString& text);
@@ -514,12 +542,18 @@ public:
 };
 
 void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p2);
+void DeliverPlatformMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p2);
 void DeliverKeyEvents(QWidget* window, const QString& keyText);
 void DeliverTextEvents(QWidget* window, const QString& text);
 
 void PlaySession::DeliverMouse(QWidget* w, const ScriptCommand& c, QPoint p, QPoint p2)
 {
-    DeliverMouseEvents(w, c.name, p, p2);
+    // A scaled lesson window takes the pointer as the window system gives it: at screen
+    // pixels, mapped back to the lesson's by Qt.
+    if (opt.haveScale)
+        DeliverPlatformMouseEvents(w, c.name, p, p2);
+    else
+        DeliverMouseEvents(w, c.name, p, p2);
     if (c.name == u"hover" && c.ms > 0) {
         if (opt.fast && virtualTimers) {
             virtualTimers->advance(c.ms);
@@ -683,6 +717,7 @@ int Play(int argc, char** argv)
     char* fakeArgv[] = {argv[0], nullptr};
     QApplication app(fakeArgc, fakeArgv);
     WirePlayer();
+    SetScaleChoice(o.haveScale ? o.scale : ScaleChoice{false, 1});
     if (o.havePrintPdf)
         InstallPrinters(PdfPrinterChoice(o.printPdf));
     QApplication::setApplicationName(QStringLiteral("parser"));

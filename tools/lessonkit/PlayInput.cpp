@@ -4,12 +4,15 @@
 // does, so that `click @Field` then `type ...` types into that field.
 #include "PlayScript.h"
 
+#include "platform/ScreenScale.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace lessonkit {
 
@@ -101,6 +104,34 @@ void DeliverMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p
     if (name == u"dblclick") {
         SendMouse(window, QEvent::MouseButtonDblClick, p, b, b);
         SendMouse(window, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    }
+}
+
+void DeliverPlatformMouseEvents(QWidget* window, const QString& name, QPoint p, QPoint p2)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        sx::SendPlatformMouseEvent(handle, QPointF(at), type, button, buttons);
+    };
+    if (name == u"hover") {
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        return;
+    }
+    const Qt::MouseButton b = name == u"rclick" ? Qt::RightButton : Qt::LeftButton;
+    send(QEvent::MouseButtonPress, p, b, b);
+    if (name == u"drag") {
+        for (int i = 1; i <= 8; ++i)
+            send(QEvent::MouseMove, p + (p2 - p) * i / 8, Qt::NoButton, b);
+        send(QEvent::MouseButtonRelease, p2, b, Qt::NoButton);
+        return;
+    }
+    send(QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+    if (name == u"dblclick") {
+        // A second press soon after the first is the double click (Qt tells it by time).
+        send(QEvent::MouseButtonPress, p, b, b);
+        send(QEvent::MouseButtonRelease, p, b, Qt::NoButton);
     }
 }
 
