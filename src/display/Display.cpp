@@ -460,8 +460,13 @@ void Display_Object(int position, bool& noEffect)
             break;
         case KindTXText:
             // Rich text: substitution, the picture beneath, shown (objects/TXTextClass).
-            if (auto* text = dynamic_cast<TXTextClass*>(entry.get()))
+            if (auto* text = dynamic_cast<TXTextClass*>(entry.get())) {
+                // The frame picture; a missing one is only logged.
+                if (!text->PictureName.isEmpty())
+                    Set_File(SetFilePicture, text->ActionControl.data(), text->PictureName,
+                             QStringLiteral("Display_Object: TXTEXTOBJECT"));
                 text->DisplayStep();
+            }
             break;
         default:
             break;

@@ -245,11 +245,54 @@ bool DesktopPrints(const QString& path)
     return ext == u"PDF" || ext == u"PS" || ext == u"TXT";
 }
 
-// A failed open or print, as the shell's result reports it.
-void ReportShellFailure(const QString& path, int message)
+// What a desktop verb answers, in the shell's numbers: above 31 it worked; 0 the system
+// ran out of memory or the file is corrupt, 2 no program for it was found, 8 not enough
+// memory to start one; anything else, it could not be opened.
+constexpr int kShellDone = 42;
+constexpr int kShellNoMemoryOrCorrupt = 0;
+constexpr int kShellNotFound = 2;
+constexpr int kShellOutOfMemory = 8;
+constexpr int kShellFailed = 31;
+
+// Runs the verb on the document under the busy pointer: "Open" with the desktop's
+// handler for its type, "Print" through the CUPS print command, which only queues the
+// job and so is waited for: a print command killed on the way (as the system does when
+// memory runs out) counts as out of memory, one that ends with an error as failed.
+int RunShellVerb(bool print, const QString& path)
 {
-    if (path.contains(QStringLiteral("://")))
-        return; // a web address: not reported
+    Services::pointer().showBusy(true);
+    int result = kShellDone;
+    if (!print) {
+        if (!Services::programs().openDocument(path))
+            result = kShellNotFound;
+    } else {
+        const DesktopPrograms::Run run = Services::programs().runToEnd(QStringLiteral("lp"), {QStringLiteral("--"), path}, 30000);
+        switch (run.outcome) {
+        case DesktopPrograms::Run::NotFound: result = kShellNotFound; break;
+        case DesktopPrograms::Run::NoResources: result = kShellOutOfMemory; break;
+        case DesktopPrograms::Run::Crashed: result = kShellNoMemoryOrCorrupt; break;
+        default: result = run.exitCode == 0 ? kShellDone : kShellFailed; break;
+        }
+    }
+    Services::pointer().showBusy(false);
+    return result;
+}
+
+// The shell's result as the learner hears of it (a web address that was not found is not
+// reported).
+void ReportShellResult(const QString& path, int result)
+{
+    if (result > 31)
+        return;
+    if (result == kShellNotFound && path.contains(QStringLiteral("://")))
+        return;
+    int message = MSG_APPNOOPEN;
+    switch (result) {
+    case kShellNoMemoryOrCorrupt: message = MSG_FILENOTFOUND; break;
+    case kShellNotFound: message = MSG_APPNOTFOUND; break;
+    case kShellOutOfMemory: message = MSG_NOMEMORY; break;
+    default: break;
+    }
     ShowMessage(message, MB_OK | MB_ICONQUESTION, MSGT_FILEERROR);
 }
 
@@ -277,12 +320,8 @@ void RunDocumentAction(SpecialClass& s)
         if (s.SpecialType == 3 && ParameterIsTrue(s))
             path = PrepareDocument(path, false).path;
         s.FileName = path;
-        if (s.SpecialType == 3) {
-            if (!Services::programs().openDocument(path))
-                ReportShellFailure(path, MSG_APPNOTFOUND);
-        } else if (DesktopPrints(path)) {
-            if (Services::programs().start(QStringLiteral("lp"), {QStringLiteral("--"), path}) == 0)
-                ReportShellFailure(path, MSG_APPNOTFOUND);
+        if (s.SpecialType == 3 || DesktopPrints(path)) {
+            ReportShellResult(path, RunShellVerb(s.SpecialType == 5, path));
         } else {
             // No print path of the desktop for this type: our own printing.
             Print_Document(path, false);

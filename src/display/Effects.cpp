@@ -4,6 +4,7 @@
 #include "display/ObjectList.h"
 #include "display/Units.h"
 #include "objects/controls/HostedControl.h"
+#include "objects/controls/RichTextControl.h"
 #include "platform/Services.h"
 
 #include <QElapsedTimer>
@@ -751,9 +752,60 @@ const QImage& LookOf(HostedControl& c, const QImage& picture, double ratio, Rend
     return kept.look;
 }
 
+// The box and the frame of a rich-text control: what lay beneath (a transparent text) or
+// the back colour; the frame's fill (FrameBackStyle 1 the back colour, 3 the gradient);
+// the frame picture while PictureVisible is set (PictureAlign 0 at PictureX, PictureY
+// twips from the top left, 1 centred, 2 stretched, 3 tiled; Transparent drops
+// TransparentColor); then the outer bevel, the border and the inner bevel.
+void PaintRichTextFrame(const RichTextControl& c, QPainter& p)
+{
+    const QRectF box(c.rect());
+    if (c.TransparentBack()) {
+        if (!c.Background().isNull())
+            p.drawImage(box, c.Background());
+    } else {
+        p.fillRect(box, SettingColor(c, "BackColor", 0xFFFFFF));
+    }
+    switch (IntProp(c, "FrameBackStyle")) {
+    case 1: p.fillRect(box, SettingColor(c, "BackColor", 0xFFFFFF)); break;
+    case 3: PaintGradient(p, box, c); break;
+    default: break;
+    }
+    QImage picture = c.Prop(QStringLiteral("Picture")).value<QImage>();
+    if (!picture.isNull() && IntProp(c, "PictureVisible") != 0) {
+        if (IntProp(c, "Transparent") != 0)
+            picture = WithTransparentColor(picture, SettingColor(c, "TransparentColor", 0).rgb());
+        p.save();
+        p.setClipRect(box);
+        switch (IntProp(c, "PictureAlign")) {
+        case 1:
+            p.drawImage(QPointF(box.center().x() - picture.width() / 2.0, box.center().y() - picture.height() / 2.0), picture);
+            break;
+        case 2: p.drawImage(box, picture); break;
+        case 3: p.fillRect(box, QBrush(picture)); break;
+        default:
+            p.drawImage(QPointF(TwipsToPixels(c.Prop(QStringLiteral("PictureX")).toDouble()),
+                                TwipsToPixels(c.Prop(QStringLiteral("PictureY")).toDouble())),
+                        picture);
+            break;
+        }
+        p.restore();
+    }
+    QRectF r = box;
+    DrawBevel(p, r, IntProp(c, "BOuterStyle"), IntProp(c, "BOuterWidth"),
+              SettingColor(c, "BOuterColor1", 0xFFFFFF), SettingColor(c, "BOuterColor2", 0x808080));
+    DrawFrame(p, r, IntProp(c, "BorderWidth"), SettingColor(c, "BorderColor", 0));
+    DrawBevel(p, r, IntProp(c, "BInnerStyle"), IntProp(c, "BInnerWidth"),
+              SettingColor(c, "BInnerColor1", 0xFFFFFF), SettingColor(c, "BInnerColor2", 0x808080));
+}
+
 bool PaintControl(HostedControl& c, QPainter& p)
 {
     const double ratio = DeviceRatio(p);
+    if (auto* text = qobject_cast<RichTextControl*>(&c)) {
+        PaintRichTextFrame(*text, p);
+        return true;
+    }
     if (auto* image = qobject_cast<ImageControl*>(&c)) {
         const QImage& picture = image->Picture();
         PaintWithEffect(c, p, LookOf(c, picture, ratio, [&](double r) {

@@ -80,13 +80,12 @@ HostedControl& ControlOf(LessonObject& object)
     return *object.ActionControl;
 }
 
-// Rich text keeps its pictures and gradient on its extra control.
+// Rich text keeps its pictures and gradient on its extra control: the frame, which its
+// one rich-text control draws itself when it has no control of its own for it.
 HostedControl& ExtraOf(LessonObject& object)
 {
-    if (object.ActionType != KindTXText)
+    if (object.ActionType != KindTXText || !object.ExtraControl)
         return ControlOf(object);
-    if (!object.ExtraControl)
-        throw SxError(ErrObjectNotSet);
     return *object.ExtraControl;
 }
 
@@ -223,7 +222,7 @@ void Apply(LessonObject& object, const QString& name, const QString& value)
     } else if (name == u"PictureName") {
         object.PictureName = value;
         if (!value.isEmpty()) {
-            Set_File(SetFilePicture, object.ActionType == KindTXText ? object.ExtraControl.data() : object.ActionControl.data(),
+            Set_File(SetFilePicture, object.ActionType == KindTXText ? &ExtraOf(object) : object.ActionControl.data(),
                      value, QStringLiteral("ChangeProperty"));
         } else {
             ExtraOf(object).ClearPicture();

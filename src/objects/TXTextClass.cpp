@@ -6,10 +6,12 @@
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
 #include "display/Display.h"
+#include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
 #include "objects/ImageClass.h"
 #include "objects/PendingFeatures.h"
+#include "objects/Redisplay.h"
 #include "objects/WindowEvents.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/RichTextControl.h"
@@ -240,6 +242,8 @@ void TXTextClass::Update(bool) {}
 
 QVector<LessonObject::ChangeProp> TXTextClass::ChangeProperties() const
 {
+    // The frame's settings, in the order a change compares them. The frame's own back
+    // style is held apart from the text's (FrameBackStyle).
     using P = ChangeProp;
     return {{"BInnerColor1=", "BInnerColor1"}, {"BInnerColor2=", "BInnerColor2"}, {"BInnerStyle=", "BInnerStyle"},
             {"BInnerWidth=", "BInnerWidth", P::Int16}, {"BorderColor=", "BorderColor"},
@@ -250,25 +254,79 @@ QVector<LessonObject::ChangeProp> TXTextClass::ChangeProperties() const
             {"GColor2=", "GColor2"}, {"GSteps=", "GSteps", P::Int16}, {"GStyle=", "GStyle"},
             {"PictureAlign=", "PictureAlign"}, {"PictureVisible=", "PictureVisible", P::Bool},
             {"PictureX=", "PictureX", P::Int16}, {"PictureY=", "PictureY", P::Int16},
-            {"BackStyle=", "BackStyle"}, {"BackColor=", "BackColor"}, {"RTFSelText=", "RTFSelText", P::Text}};
+            {"BackStyle=", "FrameBackStyle"}};
 }
 
 void TXTextClass::Change(LessonObject& ChangeObject)
 {
     RichTextControl* t = Text();
-    const bool wasShown = t && t->IsShown();
-    if (wasShown)
-        t->SetShown(false);
-    const QString before = t ? t->Rtf() : QString();
-    ChangeCommon(ChangeObject, true);
-    if (t && t->Rtf() != before) {
-        auto* other = dynamic_cast<TXTextClass*>(&ChangeObject);
-        if (other && other->Text())
-            t->SetLinks(other->Text()->Links());
-        SubstituteText();
+    auto* other = dynamic_cast<TXTextClass*>(&ChangeObject);
+    RichTextControl* o = other ? other->Text() : nullptr;
+    if (!t || !o) {
+        ChangeCommon(ChangeObject, true);
+        return;
     }
-    if (wasShown)
+    const bool wasShown = t->IsShown();
+    if (wasShown) {
+        t->SetShown(false);
+        Services::events().processEvents();
+    }
+    AppendChangeMarker(ChangedProperties, ChangeObject.ID);
+    const qsizetype afterMarker = ChangedProperties.size();
+    ChangedBy = ChangeObject.ID;
+
+    // The frame.
+    for (const ChangeProp& p : ChangeProperties())
+        ChangeSetting(*t, *o, p, ChangedProperties);
+    // The frame's picture.
+    if (other->PictureName != PictureName) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("PictureName="), PictureName);
+        PictureName = other->PictureName;
+        if (!PictureName.isEmpty())
+            Redisplay().SetFile(*this);
+    }
+    // Size and place, in whole twips, through the object's own members.
+    struct Geometry {
+        const char* key;
+        int32_t (TXTextClass::*read)() const;
+        void (TXTextClass::*write)(int32_t);
+    };
+    static const Geometry geometry[] = {{"oHeight=", &TXTextClass::oHeight, &TXTextClass::oHeight},
+                                        {"oLeft=", &TXTextClass::oLeft, &TXTextClass::oLeft},
+                                        {"oTop=", &TXTextClass::oTop, &TXTextClass::oTop},
+                                        {"oWidth=", &TXTextClass::oWidth, &TXTextClass::oWidth}};
+    for (const Geometry& g : geometry) {
+        const int32_t mine = (this->*g.read)(), theirs = (other->*g.read)();
+        if (mine != theirs) {
+            AppendChangeEntry(ChangedProperties, QLatin1String(g.key), QString::number(mine));
+            (this->*g.write)(theirs);
+            SizePositionChange = -1;
+        }
+    }
+    ChangeSetting(*t, *o, ChangeProp{QStringLiteral("BackColor="), QStringLiteral("BackColor")}, ChangedProperties);
+    // The text.
+    const QString mineRtf = t->Rtf(), theirRtf = o->Rtf();
+    if (theirRtf != mineRtf) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("RTFSelText="), SeparatePard(mineRtf));
+        t->SetLinks(o->Links());
+        t->SetRtf(SeparatePard(theirRtf));
+        SubstituteText();
+        if (t->Prop(QStringLiteral("ScrollBars")).toInt() != 0)
+            t->ScrollToTop();
+    }
+
+    if (wasShown) {
+        Services::events().processEvents();
         Capture_TX_Background(true);
+    }
+    if (ChangedProperties.size() > afterMarker)
+        ResponseID = -1;
+    ChangeObject.ChangedProperties = ChangedProperties;
+    const int position = ObjectList().PositionOf(ID);
+    if (position > 0) {
+        FindAboveandBelow(*this, position, 0);
+        CheckForIntersection(*this);
+    }
 }
 
 void TXTextClass::Backup() {}

@@ -38,7 +38,7 @@ public:
     // Builds the picture that the box shows under a transparent text, and shows the box.
     void Capture_TX_Background(bool flag);
 
-    QString PictureName;
+    // The frame picture's file is the object's PictureName.
     int16_t Hide = 0;
 
 private:

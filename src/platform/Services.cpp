@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -236,6 +237,53 @@ void QtMousePointer::setVisible(QWidget* window, bool visible)
 }
 
 void QtMousePointer::moveTo(int x, int y) { QCursor::setPos(x, y); }
+
+void QtMousePointer::showBusy(bool on)
+{
+    if (on == busy())
+        return;
+    MousePointer::showBusy(on);
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+DesktopPrograms::Run DesktopPrograms::runToEnd(const QString& program, const QStringList& args, int timeoutMs)
+{
+    Run run;
+    if (QStandardPaths::findExecutable(program).isEmpty() && !QFileInfo(program).isExecutable()) {
+        run.outcome = Run::NotFound;
+        return run;
+    }
+    // Owned by the application, so that a program still running at the time limit is
+    // left to finish on its own (and the process object goes when it has).
+    auto* p = new QProcess(QCoreApplication::instance());
+    p->setProgram(program);
+    p->setArguments(args);
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    p->start();
+    if (!p->waitForStarted(5000)) {
+        // It is there but could not be started: out of processes or memory.
+        p->deleteLater();
+        run.outcome = Run::NoResources;
+        return run;
+    }
+    if (!p->waitForFinished(timeoutMs)) {
+        QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+        return run;
+    }
+    if (p->exitStatus() == QProcess::CrashExit)
+        run.outcome = Run::Crashed;
+    else
+        run.exitCode = p->exitCode();
+    p->deleteLater();
+    return run;
+}
 
 void QtMousePointer::showProgressPicture(int picture)
 {

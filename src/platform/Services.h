@@ -94,6 +94,13 @@ public:
     // Whether the program of that process ID (started here) still runs.
     virtual bool running(qint64 processId) = 0;
     virtual bool openDocument(const QString& file) = 0;
+    // Runs a program with its argument list to its end, for at most `timeoutMs` (a
+    // program still running then is left to run and counts as finished with status 0).
+    struct Run {
+        enum Outcome { Finished, NotFound, NoResources, Crashed } outcome = Finished;
+        int exitCode = 0;
+    };
+    virtual Run runToEnd(const QString& program, const QStringList& args, int timeoutMs);
 };
 
 // The mouse pointer: shown or hidden over a window, put at a point of the screen (pixels).
@@ -108,6 +115,13 @@ public:
     virtual void showProgressPicture(int /*picture*/) {}
     // The progress picture shown now; 0 when it is the default pointer.
     virtual int progressPicture() const { return 0; }
+    // The hourglass of the whole program while the desktop runs a document's verb; off:
+    // the pointer it replaced.
+    virtual void showBusy(bool on) { busy_ = on; }
+    bool busy() const { return busy_; }
+
+private:
+    bool busy_ = false;
 };
 
 // The open-file dialog of start-up: the chosen lesson file, empty when cancelled.
@@ -167,6 +181,7 @@ public:
     void moveTo(int x, int y) override;
     void showProgressPicture(int picture) override;
     int progressPicture() const override { return picture_; }
+    void showBusy(bool on) override;
 private:
     int picture_ = 0;
 };

@@ -63,6 +63,12 @@ struct CharState {
     bool operator==(const CharState&) const = default;
 };
 
+size_t qHash(const CharState& st, size_t seed = 0)
+{
+    return qHashMulti(seed, st.font, st.halfPoints, st.bold, st.italic, st.underline, st.strike, st.hidden,
+                      st.colour, st.highlight, st.vertical, st.href);
+}
+
 struct TabStop {
     int twips = 0;
     QTextOption::TabType type = QTextOption::LeftTab;
@@ -89,6 +95,26 @@ struct Group {
     QString fieldHref;       // the HYPERLINK target of this field group
     int listOwner = -1;      // a \pn group: the group whose paragraph it sets
 };
+
+// Every control word the reader acts on, looked up once per word read.
+enum class Word : unsigned char {
+    Unknown, Bin, Fldinst, Pn, Shppict, Fonttbl, Colortbl, Pict, Fldrslt, SkipDestination,
+    F, Fcharset, Cpg, Red, Green, Blue,
+    Pngblip, Jpegblip, Dibitmap, OtherPicture, Picw, Pich, Picwgoal, Pichgoal, Picscalex, Picscaley,
+    Pnlvlblt, Pnlvlbody, PnNumbered, Pnlvlcont,
+    Rtf, Ansicpg, Deff, Margl, Margr, Margt, Margb, Paperw, Paperh, Uc, U,
+    Plain, Fs, B, I, Ul, Ulnone, Strike, V, Cf, Cb, Super, Sub, Nosupersub,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, Slmult, Tqr, Tqc, Tqdec, Tx, Ls, Intbl,
+    Par, Line, Tab, Cell, Row, Trowd, Cellx, Special,
+};
+
+struct WordEntry {
+    Word word = Word::Unknown;
+    char16_t character = 0; // for Special: the character it stands for
+};
+
+// What a control word's name stands for (Unknown for the words the reader passes over).
+WordEntry LookUpWord(QStringView name);
 
 struct Font {
     QString name;
@@ -127,14 +153,9 @@ private:
     // Text waiting to be written with the format it was read under.
     QString pending_;
     CharState pendingState_;
-    // The formats of the last few states written: text goes back and forth between a
-    // handful of them (plain, then bold, then plain again).
-    struct CachedFormat {
-        CharState state;
-        QTextCharFormat format;
-    };
-    QVector<CachedFormat> formatCache_;
-    int formatNext_ = 0;
+    // The formats made so far, by the state they were made from: a document goes back and
+    // forth between a few dozen of them (plain, then bold, then plain again).
+    QHash<CharState, QTextCharFormat> formatCache_;
     // The same for paragraphs: most paragraphs repeat the one before.
     bool blockCached_ = false;
     ParaState cachedPara_;
@@ -166,10 +187,10 @@ private:
 
     void OpenGroup();
     void CloseGroup();
-    void ControlWord(const QString& word, bool hasParam, int param);
+    void ControlWord(WordEntry word, bool hasParam, int param);
     void ControlSymbol(QChar c);
-    void Text(const QString& text);
-    void Character(char16_t c) { Text(QString(QChar(c))); }
+    void Text(QStringView text);
+    void Character(char16_t c) { Text(QStringView(&c, 1)); }
     void HexByte(int byte);
     QChar DecodeByte(int byte);
     void Flush();
@@ -217,16 +238,17 @@ RtfPage Reader::Run()
                 while (i_ < n && s_.at(i_).unicode() < 128 && s_.at(i_).isLetter())
                     ++i_;
                 // Control words are at most 32 letters; longer ones are nobody's.
-                const QString word = s_.mid(start, std::min<qsizetype>(i_ - start, 32));
+                const QStringView word = QStringView(s_).mid(start, std::min<qsizetype>(i_ - start, 32));
                 bool has = false;
                 const int param = ReadNumber(has);
                 if (i_ < n && s_.at(i_) == u' ')
                     ++i_;
-                if (ucSkip_ > 0 && word != u"bin") {
+                const WordEntry entry = LookUpWord(word);
+                if (ucSkip_ > 0 && entry.word != Word::Bin) {
                     --ucSkip_;
                     continue;
                 }
-                ControlWord(word, has, param);
+                ControlWord(entry, has, param);
             } else {
                 ++i_;
                 ControlSymbol(d);
@@ -280,7 +302,7 @@ RtfPage Reader::Run()
                         break;
                     ++i_;
                 }
-                Text(s_.mid(start, i_ - start));
+                Text(QStringView(s_).mid(start, i_ - start));
             }
         }
     }
@@ -339,20 +361,20 @@ void Reader::CloseGroup()
     }
     if (stack_.size() <= 1)
         return; // a brace too many: ignored
-    const Group closing = stack_.back();
-    if (closing.dest == Dest::Picture && stack_[stack_.size() - 2].dest != Dest::Picture) {
+    const Dest closing = stack_.back().dest;
+    if (closing == Dest::Picture && stack_[stack_.size() - 2].dest != Dest::Picture) {
         stack_.removeLast();
         FinishPicture();
         return;
     }
-    if (closing.dest == Dest::FieldInstruction && stack_[stack_.size() - 2].dest != Dest::FieldInstruction) {
+    if (closing == Dest::FieldInstruction && stack_[stack_.size() - 2].dest != Dest::FieldInstruction) {
         stack_.removeLast();
         FinishFieldInstruction(Top());
         return;
     }
-    if (closing.dest == Dest::FontTable || closing.dest == Dest::ColourTable)
+    if (closing == Dest::FontTable || closing == Dest::ColourTable)
         formatCache_.clear(); // the tables the formats are made from have changed
-    if (closing.dest == Dest::FontTable && fontEntry_ >= 0 && !fontName_.trimmed().isEmpty()) {
+    if (closing == Dest::FontTable && fontEntry_ >= 0 && !fontName_.trimmed().isEmpty()) {
         // A font entry closed without its ";".
         fonts_[fontEntry_].name = fontName_.trimmed();
         fontName_.clear();
@@ -410,7 +432,7 @@ void Reader::HexByte(int byte)
     if (Skipping())
         return;
     switch (Top().dest) {
-    case Dest::Text: Text(QString(DecodeByte(byte))); break;
+    case Dest::Text: Character(DecodeByte(byte).unicode()); break;
     case Dest::FontTable: fontName_ += DecodeByte(byte); break;
     case Dest::FieldInstruction: fieldInstruction_ += DecodeByte(byte); break;
     case Dest::Picture:
@@ -451,7 +473,7 @@ void Reader::ControlSymbol(QChar c)
     case u'*': Top().star = true; return;
     case u'\\': case u'{': case u'}':
         if (!Skipping() && Top().dest == Dest::Text)
-            Text(QString(c));
+            Character(c.unicode());
         else if (!Skipping() && Top().dest == Dest::FieldInstruction)
             fieldInstruction_ += c;
         else if (!Skipping() && Top().dest == Dest::FontTable)
@@ -460,40 +482,107 @@ void Reader::ControlSymbol(QChar c)
     case u'~': if (!Skipping() && Top().dest == Dest::Text) Character(0x00A0); return;
     case u'-': if (!Skipping() && Top().dest == Dest::Text) Character(0x00AD); return;
     case u'_': if (!Skipping() && Top().dest == Dest::Text) Character(0x2011); return;
-    case u'\r': case u'\n': ControlWord(QStringLiteral("par"), false, 0); return;
-    case u'\t': ControlWord(QStringLiteral("tab"), false, 0); return;
+    case u'\r': case u'\n': ControlWord(WordEntry{Word::Par}, false, 0); return;
+    case u'\t': ControlWord(WordEntry{Word::Tab}, false, 0); return;
     default: return; // \| \: and the rest: nothing to show
     }
 }
 
-// Destinations that hold nothing to show.
-bool SkippedDestination(const QString& w)
+// The words by name. Destinations that hold nothing to show (style sheets, headers,
+// footers, footnotes, the information group, embedded objects, ...) are SkipDestination.
+const QHash<QStringView, WordEntry>& Words()
 {
-    static const QStringList skipped{
-        QStringLiteral("stylesheet"), QStringLiteral("info"), QStringLiteral("header"),
-        QStringLiteral("headerl"), QStringLiteral("headerr"), QStringLiteral("headerf"),
-        QStringLiteral("footer"), QStringLiteral("footerl"), QStringLiteral("footerr"),
-        QStringLiteral("footerf"), QStringLiteral("footnote"), QStringLiteral("annotation"),
-        QStringLiteral("pntext"), QStringLiteral("listtext"), QStringLiteral("nonshppict"),
-        QStringLiteral("object"), QStringLiteral("template"), QStringLiteral("revtbl"),
-        QStringLiteral("filetbl"), QStringLiteral("listtable"), QStringLiteral("listoverridetable"),
-        QStringLiteral("xe"), QStringLiteral("tc"), QStringLiteral("txe"), QStringLiteral("rxe"),
-        QStringLiteral("pntxta"), QStringLiteral("pntxtb"), QStringLiteral("themedata"),
-        QStringLiteral("colorschememapping"), QStringLiteral("datastore"),
-        QStringLiteral("latentstyles"), QStringLiteral("generator"), QStringLiteral("private"),
-        QStringLiteral("userprops"), QStringLiteral("docvar"), QStringLiteral("background"),
-        QStringLiteral("shpinst"), QStringLiteral("atnid"), QStringLiteral("atnauthor"),
-        QStringLiteral("bkmkstart"), QStringLiteral("bkmkend")};
-    return skipped.contains(w);
+    static const auto* table = [] {
+        struct Named {
+            const char16_t* name;
+            Word word;
+            char16_t character;
+        };
+        static const Named named[] = {
+            {u"bin", Word::Bin, 0}, {u"fldinst", Word::Fldinst, 0}, {u"pn", Word::Pn, 0},
+            {u"shppict", Word::Shppict, 0}, {u"fonttbl", Word::Fonttbl, 0}, {u"colortbl", Word::Colortbl, 0},
+            {u"pict", Word::Pict, 0}, {u"fldrslt", Word::Fldrslt, 0},
+            {u"stylesheet", Word::SkipDestination, 0}, {u"info", Word::SkipDestination, 0},
+            {u"header", Word::SkipDestination, 0}, {u"headerl", Word::SkipDestination, 0},
+            {u"headerr", Word::SkipDestination, 0}, {u"headerf", Word::SkipDestination, 0},
+            {u"footer", Word::SkipDestination, 0}, {u"footerl", Word::SkipDestination, 0},
+            {u"footerr", Word::SkipDestination, 0}, {u"footerf", Word::SkipDestination, 0},
+            {u"footnote", Word::SkipDestination, 0}, {u"annotation", Word::SkipDestination, 0},
+            {u"pntext", Word::SkipDestination, 0}, {u"listtext", Word::SkipDestination, 0},
+            {u"nonshppict", Word::SkipDestination, 0}, {u"object", Word::SkipDestination, 0},
+            {u"template", Word::SkipDestination, 0}, {u"revtbl", Word::SkipDestination, 0},
+            {u"filetbl", Word::SkipDestination, 0}, {u"listtable", Word::SkipDestination, 0},
+            {u"listoverridetable", Word::SkipDestination, 0}, {u"xe", Word::SkipDestination, 0},
+            {u"tc", Word::SkipDestination, 0}, {u"txe", Word::SkipDestination, 0},
+            {u"rxe", Word::SkipDestination, 0}, {u"pntxta", Word::SkipDestination, 0},
+            {u"pntxtb", Word::SkipDestination, 0}, {u"themedata", Word::SkipDestination, 0},
+            {u"colorschememapping", Word::SkipDestination, 0}, {u"datastore", Word::SkipDestination, 0},
+            {u"latentstyles", Word::SkipDestination, 0}, {u"generator", Word::SkipDestination, 0},
+            {u"private", Word::SkipDestination, 0}, {u"userprops", Word::SkipDestination, 0},
+            {u"docvar", Word::SkipDestination, 0}, {u"background", Word::SkipDestination, 0},
+            {u"shpinst", Word::SkipDestination, 0}, {u"atnid", Word::SkipDestination, 0},
+            {u"atnauthor", Word::SkipDestination, 0}, {u"bkmkstart", Word::SkipDestination, 0},
+            {u"bkmkend", Word::SkipDestination, 0},
+            {u"f", Word::F, 0}, {u"fcharset", Word::Fcharset, 0}, {u"cpg", Word::Cpg, 0},
+            {u"red", Word::Red, 0}, {u"green", Word::Green, 0}, {u"blue", Word::Blue, 0},
+            {u"pngblip", Word::Pngblip, 0}, {u"jpegblip", Word::Jpegblip, 0}, {u"dibitmap", Word::Dibitmap, 0},
+            {u"wmetafile", Word::OtherPicture, 0}, {u"emfblip", Word::OtherPicture, 0},
+            {u"macpict", Word::OtherPicture, 0}, {u"wbitmap", Word::OtherPicture, 0},
+            {u"picw", Word::Picw, 0}, {u"pich", Word::Pich, 0}, {u"picwgoal", Word::Picwgoal, 0},
+            {u"pichgoal", Word::Pichgoal, 0}, {u"picscalex", Word::Picscalex, 0}, {u"picscaley", Word::Picscaley, 0},
+            {u"pnlvlblt", Word::Pnlvlblt, 0}, {u"pnlvlbody", Word::Pnlvlbody, 0}, {u"pndec", Word::PnNumbered, 0},
+            {u"pnucrm", Word::PnNumbered, 0}, {u"pnlcrm", Word::PnNumbered, 0}, {u"pnucltr", Word::PnNumbered, 0},
+            {u"pnlcltr", Word::PnNumbered, 0}, {u"pnlvlcont", Word::Pnlvlcont, 0},
+            {u"rtf", Word::Rtf, 0}, {u"ansi", Word::Rtf, 0}, {u"ansicpg", Word::Ansicpg, 0}, {u"deff", Word::Deff, 0},
+            {u"margl", Word::Margl, 0}, {u"margr", Word::Margr, 0}, {u"margt", Word::Margt, 0},
+            {u"margb", Word::Margb, 0}, {u"paperw", Word::Paperw, 0}, {u"paperh", Word::Paperh, 0},
+            {u"uc", Word::Uc, 0}, {u"u", Word::U, 0}, {u"plain", Word::Plain, 0}, {u"fs", Word::Fs, 0},
+            {u"b", Word::B, 0}, {u"i", Word::I, 0},
+            {u"ul", Word::Ul, 0}, {u"uld", Word::Ul, 0}, {u"uldb", Word::Ul, 0}, {u"ulw", Word::Ul, 0},
+            {u"uldash", Word::Ul, 0}, {u"ulth", Word::Ul, 0}, {u"ulwave", Word::Ul, 0},
+            {u"ulnone", Word::Ulnone, 0}, {u"strike", Word::Strike, 0}, {u"striked", Word::Strike, 0},
+            {u"v", Word::V, 0}, {u"cf", Word::Cf, 0}, {u"cb", Word::Cb, 0}, {u"highlight", Word::Cb, 0},
+            {u"chcbpat", Word::Cb, 0}, {u"super", Word::Super, 0}, {u"sub", Word::Sub, 0},
+            {u"nosupersub", Word::Nosupersub, 0},
+            {u"pard", Word::Pard, 0}, {u"ql", Word::Ql, 0}, {u"qr", Word::Qr, 0}, {u"qc", Word::Qc, 0},
+            {u"qj", Word::Qj, 0}, {u"li", Word::Li, 0}, {u"ri", Word::Ri, 0}, {u"fi", Word::Fi, 0},
+            {u"sb", Word::Sb, 0}, {u"sa", Word::Sa, 0}, {u"sl", Word::Sl, 0}, {u"slmult", Word::Slmult, 0},
+            {u"tqr", Word::Tqr, 0}, {u"tqc", Word::Tqc, 0}, {u"tqdec", Word::Tqdec, 0},
+            {u"tx", Word::Tx, 0}, {u"tb", Word::Tx, 0}, {u"ls", Word::Ls, 0}, {u"intbl", Word::Intbl, 0},
+            {u"par", Word::Par, 0}, {u"sect", Word::Par, 0}, {u"page", Word::Par, 0},
+            {u"line", Word::Line, 0}, {u"tab", Word::Tab, 0}, {u"cell", Word::Cell, 0}, {u"row", Word::Row, 0},
+            {u"trowd", Word::Trowd, 0}, {u"cellx", Word::Cellx, 0},
+            {u"emdash", Word::Special, 0x2014}, {u"endash", Word::Special, 0x2013},
+            {u"bullet", Word::Special, 0x2022}, {u"lquote", Word::Special, 0x2018},
+            {u"rquote", Word::Special, 0x2019}, {u"ldblquote", Word::Special, 0x201C},
+            {u"rdblquote", Word::Special, 0x201D}, {u"emspace", Word::Special, 0x2003},
+            {u"enspace", Word::Special, 0x2002}, {u"qmspace", Word::Special, 0x2005},
+            {u"zwj", Word::Special, 0x200D}, {u"zwnj", Word::Special, 0x200C},
+            {u"zwbo", Word::Special, 0x200B}};
+        auto* t = new QHash<QStringView, WordEntry>();
+        t->reserve(std::size(named));
+        for (const Named& n : named)
+            t->insert(QStringView(n.name), WordEntry{n.word, n.character});
+        return t;
+    }();
+    return *table;
 }
 
-void Reader::ControlWord(const QString& w, bool has, int param)
+WordEntry LookUpWord(QStringView name)
 {
+    const auto& words = Words();
+    const auto it = words.constFind(name);
+    return it == words.constEnd() ? WordEntry{} : *it;
+}
+
+void Reader::ControlWord(WordEntry entry, bool has, int param)
+{
+    const Word w = entry.word;
     Group& g = Top();
     const bool star = g.star;
     g.star = false;
 
-    if (w == u"bin") {
+    if (w == Word::Bin) {
         // Raw bytes follow: taken into a picture, skipped anywhere else.
         const qsizetype count = std::clamp<qsizetype>(has ? param : 0, 0, s_.size() - i_);
         if (!Skipping() && g.dest == Dest::Picture && picData_.size() + count <= kMaxPictureBytes)
@@ -506,22 +595,23 @@ void Reader::ControlWord(const QString& w, bool has, int param)
 
     // Destinations.
     if (star) {
-        if (w == u"fldinst") {
+        if (w == Word::Fldinst) {
             g.dest = Dest::FieldInstruction;
             fieldInstruction_.clear();
-        } else if (w == u"pn") {
+        } else if (w == Word::Pn) {
             g.listOwner = static_cast<int>(stack_.size()) - 2;
             g.dest = Dest::ListLevel;
-        } else if (w == u"shppict") {
+        } else if (w == Word::Shppict) {
             // the picture inside is read as usual
         } else {
             g.dest = Dest::Skip;
         }
         return;
     }
-    if (w == u"fonttbl") { g.dest = Dest::FontTable; fontEntry_ = -1; fontName_.clear(); return; }
-    if (w == u"colortbl") { g.dest = Dest::ColourTable; colours_.clear(); return; }
-    if (w == u"pict") {
+    switch (w) {
+    case Word::Fonttbl: g.dest = Dest::FontTable; fontEntry_ = -1; fontName_.clear(); return;
+    case Word::Colortbl: g.dest = Dest::ColourTable; colours_.clear(); return;
+    case Word::Pict:
         Flush();
         g.dest = Dest::Picture;
         picType_ = PictureType::Unsupported;
@@ -530,53 +620,54 @@ void Reader::ControlWord(const QString& w, bool has, int param)
         picW_ = picH_ = picGoalW_ = picGoalH_ = 0;
         picScaleX_ = picScaleY_ = 100;
         return;
-    }
-    if (w == u"fldinst") { g.dest = Dest::FieldInstruction; fieldInstruction_.clear(); return; }
-    if (w == u"fldrslt") {
+    case Word::Fldinst: g.dest = Dest::FieldInstruction; fieldInstruction_.clear(); return;
+    case Word::Fldrslt:
         // The shown result of a field: a hyperlink's text becomes its anchor.
         if (stack_.size() >= 2 && !stack_[stack_.size() - 2].fieldHref.isEmpty())
             g.ch.href = stack_[stack_.size() - 2].fieldHref;
         return;
+    case Word::Pn: g.listOwner = static_cast<int>(stack_.size()) - 2; g.dest = Dest::ListLevel; return;
+    case Word::SkipDestination: g.dest = Dest::Skip; return;
+    default: break;
     }
-    if (w == u"pn") { g.listOwner = static_cast<int>(stack_.size()) - 2; g.dest = Dest::ListLevel; return; }
-    if (SkippedDestination(w)) { g.dest = Dest::Skip; return; }
 
     // Tables of the document.
     if (g.dest == Dest::FontTable) {
-        if (w == u"f" && has) { fontEntry_ = param; fontName_.clear(); fonts_[param]; }
-        else if (w == u"fcharset" && fontEntry_ >= 0) fonts_[fontEntry_].codePage = CodePageOfCharset(param);
-        else if (w == u"cpg" && fontEntry_ >= 0 && has) fonts_[fontEntry_].codePage = param;
+        if (w == Word::F && has) { fontEntry_ = param; fontName_.clear(); fonts_[param]; }
+        else if (w == Word::Fcharset && fontEntry_ >= 0) fonts_[fontEntry_].codePage = CodePageOfCharset(param);
+        else if (w == Word::Cpg && fontEntry_ >= 0 && has) fonts_[fontEntry_].codePage = param;
         return;
     }
     if (g.dest == Dest::ColourTable) {
         const int v = std::clamp(param, 0, 255);
-        if (w == u"red") { red_ = v; colourSet_ = true; }
-        else if (w == u"green") { green_ = v; colourSet_ = true; }
-        else if (w == u"blue") { blue_ = v; colourSet_ = true; }
+        if (w == Word::Red) { red_ = v; colourSet_ = true; }
+        else if (w == Word::Green) { green_ = v; colourSet_ = true; }
+        else if (w == Word::Blue) { blue_ = v; colourSet_ = true; }
         return;
     }
     if (g.dest == Dest::Picture) {
-        if (w == u"pngblip") picType_ = PictureType::Png;
-        else if (w == u"jpegblip") picType_ = PictureType::Jpeg;
-        else if (w == u"dibitmap") picType_ = PictureType::Dib;
-        else if (w == u"wmetafile" || w == u"emfblip" || w == u"macpict" || w == u"wbitmap")
-            picType_ = PictureType::Unsupported;
-        else if (w == u"picw") picW_ = param;
-        else if (w == u"pich") picH_ = param;
-        else if (w == u"picwgoal") picGoalW_ = param;
-        else if (w == u"pichgoal") picGoalH_ = param;
-        else if (w == u"picscalex") picScaleX_ = param;
-        else if (w == u"picscaley") picScaleY_ = param;
+        switch (w) {
+        case Word::Pngblip: picType_ = PictureType::Png; break;
+        case Word::Jpegblip: picType_ = PictureType::Jpeg; break;
+        case Word::Dibitmap: picType_ = PictureType::Dib; break;
+        case Word::OtherPicture: picType_ = PictureType::Unsupported; break;
+        case Word::Picw: picW_ = param; break;
+        case Word::Pich: picH_ = param; break;
+        case Word::Picwgoal: picGoalW_ = param; break;
+        case Word::Pichgoal: picGoalH_ = param; break;
+        case Word::Picscalex: picScaleX_ = param; break;
+        case Word::Picscaley: picScaleY_ = param; break;
+        default: break;
+        }
         return;
     }
     if (g.dest == Dest::ListLevel) {
         if (g.listOwner >= 0 && g.listOwner < stack_.size()) {
             ParaState& owner = stack_[g.listOwner].para;
-            if (w == u"pnlvlblt") owner.list = ListKind::Bullet;
-            else if (w == u"pnlvlbody" && owner.list == ListKind::None) owner.list = ListKind::Decimal;
-            else if (w == u"pndec" || w == u"pnucrm" || w == u"pnlcrm" || w == u"pnucltr" || w == u"pnlcltr")
-                owner.list = ListKind::Decimal;
-            else if (w == u"pnlvlcont") owner.list = ListKind::None;
+            if (w == Word::Pnlvlblt) owner.list = ListKind::Bullet;
+            else if (w == Word::Pnlvlbody && owner.list == ListKind::None) owner.list = ListKind::Decimal;
+            else if (w == Word::PnNumbered) owner.list = ListKind::Decimal;
+            else if (w == Word::Pnlvlcont) owner.list = ListKind::None;
         }
         return;
     }
@@ -586,18 +677,19 @@ void Reader::ControlWord(const QString& w, bool has, int param)
     CharState& ch = g.ch;
     ParaState& para = g.para;
     const bool on = !has || param != 0;
+    switch (w) {
     // Document.
-    if (w == u"rtf" || w == u"ansi") { codePage_ = 1252; return; }
-    if (w == u"ansicpg") { if (has && param > 0) codePage_ = param; return; }
-    if (w == u"deff") { defaultFont_ = param; ch.font = param; return; }
-    if (w == u"margl") { page_.marginLeft = param; return; }
-    if (w == u"margr") { page_.marginRight = param; return; }
-    if (w == u"margt") { page_.marginTop = param; return; }
-    if (w == u"margb") { page_.marginBottom = param; return; }
-    if (w == u"paperw") { page_.paperWidth = param; return; }
-    if (w == u"paperh") { page_.paperHeight = param; return; }
-    if (w == u"uc") { g.uc = std::clamp(param, 0, 8); return; }
-    if (w == u"u") {
+    case Word::Rtf: codePage_ = 1252; return;
+    case Word::Ansicpg: if (has && param > 0) codePage_ = param; return;
+    case Word::Deff: defaultFont_ = param; ch.font = param; return;
+    case Word::Margl: page_.marginLeft = param; return;
+    case Word::Margr: page_.marginRight = param; return;
+    case Word::Margt: page_.marginTop = param; return;
+    case Word::Margb: page_.marginBottom = param; return;
+    case Word::Paperw: page_.paperWidth = param; return;
+    case Word::Paperh: page_.paperHeight = param; return;
+    case Word::Uc: g.uc = std::clamp(param, 0, 8); return;
+    case Word::U: {
         int code = param;
         if (code < 0)
             code += 65536;
@@ -607,83 +699,65 @@ void Reader::ControlWord(const QString& w, bool has, int param)
         return;
     }
     // Characters.
-    if (w == u"plain") { ch = CharState{}; ch.font = defaultFont_; return; }
-    if (w == u"f") { ch.font = param; return; }
-    if (w == u"fs") { ch.halfPoints = std::clamp(has ? param : 24, 2, 3276); return; }
-    if (w == u"b") { ch.bold = on; return; }
-    if (w == u"i") { ch.italic = on; return; }
-    if (w == u"ul" || w == u"uld" || w == u"uldb" || w == u"ulw" || w == u"uldash" || w == u"ulth" || w == u"ulwave") { ch.underline = on; return; }
-    if (w == u"ulnone") { ch.underline = false; return; }
-    if (w == u"strike" || w == u"striked") { ch.strike = on; return; }
-    if (w == u"v") { ch.hidden = on; return; }
-    if (w == u"cf") { ch.colour = param; return; }
-    if (w == u"cb" || w == u"highlight" || w == u"chcbpat") { ch.highlight = param; return; }
-    if (w == u"super") { ch.vertical = 1; return; }
-    if (w == u"sub") { ch.vertical = -1; return; }
-    if (w == u"nosupersub") { ch.vertical = 0; return; }
+    case Word::Plain: ch = CharState{}; ch.font = defaultFont_; return;
+    case Word::F: ch.font = param; return;
+    case Word::Fs: ch.halfPoints = std::clamp(has ? param : 24, 2, 3276); return;
+    case Word::B: ch.bold = on; return;
+    case Word::I: ch.italic = on; return;
+    case Word::Ul: ch.underline = on; return;
+    case Word::Ulnone: ch.underline = false; return;
+    case Word::Strike: ch.strike = on; return;
+    case Word::V: ch.hidden = on; return;
+    case Word::Cf: ch.colour = param; return;
+    case Word::Cb: ch.highlight = param; return;
+    case Word::Super: ch.vertical = 1; return;
+    case Word::Sub: ch.vertical = -1; return;
+    case Word::Nosupersub: ch.vertical = 0; return;
     // Paragraphs.
-    if (w == u"pard") {
-        para = ParaState{};
-        return;
-    }
-    if (w == u"ql") { para.align = Qt::AlignLeft; return; }
-    if (w == u"qr") { para.align = Qt::AlignRight; return; }
-    if (w == u"qc") { para.align = Qt::AlignHCenter; return; }
-    if (w == u"qj") { para.align = Qt::AlignJustify; return; }
-    if (w == u"li") { para.left = param; return; }
-    if (w == u"ri") { para.right = param; return; }
-    if (w == u"fi") { para.first = param; return; }
-    if (w == u"sb") { para.before = param; return; }
-    if (w == u"sa") { para.after = param; return; }
-    if (w == u"sl") { para.line = param; return; }
-    if (w == u"slmult") { para.lineMultiple = on; return; }
-    if (w == u"tqr") { para.nextTab = QTextOption::RightTab; return; }
-    if (w == u"tqc") { para.nextTab = QTextOption::CenterTab; return; }
-    if (w == u"tqdec") { para.nextTab = QTextOption::DelimiterTab; return; }
-    if (w == u"tx" || w == u"tb") {
+    case Word::Pard: para = ParaState{}; return;
+    case Word::Ql: para.align = Qt::AlignLeft; return;
+    case Word::Qr: para.align = Qt::AlignRight; return;
+    case Word::Qc: para.align = Qt::AlignHCenter; return;
+    case Word::Qj: para.align = Qt::AlignJustify; return;
+    case Word::Li: para.left = param; return;
+    case Word::Ri: para.right = param; return;
+    case Word::Fi: para.first = param; return;
+    case Word::Sb: para.before = param; return;
+    case Word::Sa: para.after = param; return;
+    case Word::Sl: para.line = param; return;
+    case Word::Slmult: para.lineMultiple = on; return;
+    case Word::Tqr: para.nextTab = QTextOption::RightTab; return;
+    case Word::Tqc: para.nextTab = QTextOption::CenterTab; return;
+    case Word::Tqdec: para.nextTab = QTextOption::DelimiterTab; return;
+    case Word::Tx:
         if (para.tabs.size() < 64)
             para.tabs.append(TabStop{param, para.nextTab});
         para.nextTab = QTextOption::LeftTab;
         return;
-    }
-    if (w == u"ls") { para.list = ListKind::Bullet; return; }
-    if (w == u"intbl") { para.inTable = true; return; }
+    case Word::Ls: para.list = ListKind::Bullet; return;
+    case Word::Intbl: para.inTable = true; return;
     // Breaks and special characters.
-    if (w == u"par" || w == u"sect" || w == u"page") { Place(); EndParagraph(true); return; }
-    if (w == u"line") { Character(0x2028); return; }
-    if (w == u"tab") { Character(u'\t'); return; }
-    if (w == u"cell") {
+    case Word::Par: Place(); EndParagraph(true); return;
+    case Word::Line: Character(0x2028); return;
+    case Word::Tab: Character(u'\t'); return;
+    case Word::Cell:
         if (para.inTable || table_)
             EndCell();
         else
             Character(u'\t');
         return;
-    }
-    if (w == u"row") { EndRow(); return; }
-    if (w == u"trowd") {
-        cellRights_.clear();
-        return;
-    }
-    if (w == u"cellx") {
+    case Word::Row: EndRow(); return;
+    case Word::Trowd: cellRights_.clear(); return;
+    case Word::Cellx:
         if (cellRights_.size() < kMaxTableColumns)
             cellRights_.append(param);
         return;
+    case Word::Special: Character(entry.character); return;
+    default: return; // anything else is not ours to know
     }
-    static const QHash<QString, char16_t> specials{
-        {QStringLiteral("emdash"), 0x2014}, {QStringLiteral("endash"), 0x2013},
-        {QStringLiteral("bullet"), 0x2022}, {QStringLiteral("lquote"), 0x2018},
-        {QStringLiteral("rquote"), 0x2019}, {QStringLiteral("ldblquote"), 0x201C},
-        {QStringLiteral("rdblquote"), 0x201D}, {QStringLiteral("emspace"), 0x2003},
-        {QStringLiteral("enspace"), 0x2002}, {QStringLiteral("qmspace"), 0x2005},
-        {QStringLiteral("zwj"), 0x200D}, {QStringLiteral("zwnj"), 0x200C},
-        {QStringLiteral("zwbo"), 0x200B}};
-    auto sp = specials.constFind(w);
-    if (sp != specials.constEnd())
-        Character(*sp);
-    // Anything else is not ours to know.
 }
 
-void Reader::Text(const QString& text)
+void Reader::Text(QStringView text)
 {
     if (Skipping() || Top().dest != Dest::Text || Top().ch.hidden || text.isEmpty())
         return;
@@ -734,17 +808,13 @@ QTextCharFormat Reader::CharFormat(const CharState& st) const
 
 const QTextCharFormat& Reader::FormatFor(const CharState& st)
 {
-    constexpr int kCached = 8;
-    for (const CachedFormat& c : std::as_const(formatCache_))
-        if (c.state == st)
-            return c.format;
-    if (formatCache_.size() < kCached) {
-        formatCache_.append(CachedFormat{st, CharFormat(st)});
-        return formatCache_.back().format;
-    }
-    formatNext_ = (formatNext_ + 1) % kCached;
-    formatCache_[formatNext_] = CachedFormat{st, CharFormat(st)};
-    return formatCache_[formatNext_].format;
+    constexpr int kCached = 256;
+    auto it = formatCache_.constFind(st);
+    if (it != formatCache_.constEnd())
+        return *it;
+    if (formatCache_.size() >= kCached)
+        formatCache_.clear();
+    return *formatCache_.insert(st, CharFormat(st));
 }
 
 void Reader::Flush()
@@ -781,10 +851,13 @@ void Reader::EnterTable()
     const int columns = std::max<int>(1, static_cast<int>(cellRights_.size()));
     if (!table_) {
         QTextTableFormat tf;
+        // A plain grid: every cell has its own line. Qt's collapsed borders would draw
+        // single lines between cells but cost a fifth of the whole layout of a document
+        // with tables (each cell edge looks its neighbours up again).
         tf.setBorder(1);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
         tf.setCellPadding(2);
         tf.setCellSpacing(0);
-        tf.setBorderCollapse(true);
         QVector<QTextLength> widths;
         int previous = 0;
         for (int right : cellRights_) {

@@ -270,16 +270,13 @@ TEST_F(PropertyChanges, EachLoggedNameGoesToItsTargetReadAsItsRowSays)
         EXPECT_TRUE(log.events.isEmpty()) << log.events.value(0).proc.toStdString();
     }
 
-    // Rich text keeps its gradient on an extra control, which is not made yet: the row fails
-    // and is logged, and its own control is left alone.
+    // Rich text keeps its gradient on its frame, which its one rich-text control draws: the
+    // row reaches that control.
     {
         LogRecorder log;
-        const QVariantMap before = rich->ActionControl->Props();
         ChangeProperty(*rich, QStringLiteral("GColor1"), QStringLiteral("255"));
-        ASSERT_EQ(log.events.size(), 1);
-        EXPECT_EQ(log.events[0].proc, QStringLiteral("ChangeProperty"));
-        EXPECT_EQ(log.events[0].number, ErrObjectNotSet);
-        EXPECT_EQ(rich->ActionControl->Props(), before);
+        EXPECT_TRUE(log.events.isEmpty()) << log.events.value(0).proc.toStdString();
+        EXPECT_EQ(rich->ActionControl->Prop(QStringLiteral("GColor1")).toInt(), 255);
     }
 }
 

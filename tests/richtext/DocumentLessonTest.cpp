@@ -135,6 +135,11 @@ TEST_F(DocumentLessonTest, TheDesktopOpensAndPrintsThroughItsOwnPrograms)
     for (int i = 0; i < 100 && !(QFile::exists(root + "xdg-open.args") && QFile::exists(root + "lp.args")); ++i)
         QThread::msleep(100);
     const QString lessonFolder = QFileInfo(svx).absolutePath();
+    // The busy pointer came and went once for each of the two.
+    QStringList pointer;
+    for (const enginetest::TraceEvent& e : r.Of("pointer"))
+        pointer << (e.o.value("busy").toBool() ? "busy" : "default");
+    EXPECT_EQ(pointer, QStringList({"busy", "default", "busy", "default"}));
     EXPECT_EQ(QString::fromUtf8(sxtest::ReadFile(root + "xdg-open.args")), lessonFolder + "/GUIDE.PDF\n");
     EXPECT_EQ(QString::fromUtf8(sxtest::ReadFile(root + "lp.args")), "--\n" + lessonFolder + "/NOTES.TXT\n");
 }
@@ -170,4 +175,45 @@ TEST_F(DocumentLessonTest, ADesktopWithoutAnOpenerSaysSo)
     qputenv("PATH", oldPath);
     ASSERT_EQ(r.status, 0) << r.err.constData();
     EXPECT_TRUE(r.Summary().contains("message:2")) << r.Summary().join(' ').toStdString();
+}
+
+TEST_F(DocumentLessonTest, APrintCommandThatFailsIsReportedByHowItFailed)
+{
+    // The print command is waited for under the busy pointer; then the learner hears how
+    // it went: killed on the way (as when memory runs out) message 1, a command that
+    // cannot be started message 3, one that ends with an error message 4, and a command
+    // that queued the job nothing at all.
+    WriteSource("notes.txt", "Notes\n");
+    const QString svx = Build1("PRINTFAIL", Special(7, 5, "NOTES.TXT", "False"), {{"NOTES.TXT", "notes.txt"}});
+    const QString bin = root + "bin/";
+    QDir().mkpath(bin);
+    const struct {
+        const char* script;
+        const char* messages;
+    } cases[] = {{"#!/bin/sh\nkill -9 $$\n", "message:1"},
+                 {"#!/nowhere/sh\n", "message:3"},
+                 {"#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\nexit 1\n", "message:4"},
+                 {"#!/bin/sh\necho 'request id is P-1 (1 file(s))'\n", ""}};
+    for (const auto& c : cases) {
+        sxtest::WriteFile(bin + "lp", c.script);
+        QFile::setPermissions(bin + "lp", QFile::permissions(bin + "lp") | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ":" + oldPath);
+        const PlayResult r = Play({svx}, "box ok\nclick @OK\n");
+        qputenv("PATH", oldPath);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const QStringList messages = r.Summary({"message"});
+        EXPECT_EQ(messages.join(' '), QString::fromLatin1(c.messages)) << c.script;
+        // The pointer was busy while the command ran and back before any message.
+        QStringList order;
+        for (const enginetest::TraceEvent& e : r.events) {
+            if (e.ev() == "pointer")
+                order << (e.o.value("busy").toBool() ? "busy" : "default");
+            else if (e.ev() == "message")
+                order << "message";
+        }
+        EXPECT_EQ(order.mid(0, 2), QStringList({"busy", "default"})) << c.script;
+        for (const enginetest::TraceEvent& e : r.Of("message"))
+            EXPECT_EQ(e.o.value("title").toString(), "File Error");
+    }
 }

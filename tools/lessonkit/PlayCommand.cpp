@@ -628,6 +628,19 @@ public:
     }
 };
 
+// The mouse pointer: the busy pointer's comings and goings are traced.
+class ScriptPointer : public QtMousePointer {
+public:
+    void showBusy(bool on) override
+    {
+        if (on == busy())
+            return;
+        QtMousePointer::showBusy(on);
+        if (PlaySession* s = g_session)
+            s->Trace(QStringLiteral("pointer"), {{QStringLiteral("busy"), on}});
+    }
+};
+
 // The open-file dialog: a script cannot choose a file, so it is cancelled at once (traced
 // as a box answered "cancel"); the lesson then cannot be opened.
 class CancelledOpenFileDialog : public FileDialogs {
@@ -734,6 +747,7 @@ int Play(int argc, char** argv)
     // Services: the script answers message boxes; the end is recorded; the clock.
     Services::setMessages(std::make_unique<ScriptMessages>());
     Services::setProgramExit(std::make_unique<PlayExit>());
+    Services::setPointer(std::make_unique<ScriptPointer>());
     const QDateTime start = o.now.isValid() ? o.now : QDateTime::currentDateTime();
     if (o.fast) {
         Services::UseVirtualTime(start);

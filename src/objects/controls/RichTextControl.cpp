@@ -3,6 +3,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <cmath>
 
 #include "objects/TXTextClass.h"
 #include "rtf/RtfReader.h"
@@ -22,6 +25,8 @@ QColor WindowsColour(const QVariant& v, const QColor& fallback)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+constexpr int kScrollBarWidth = 20;
+
 } // namespace
 
 RichTextControl::RichTextControl(QWidget* window, QString setName, QString typeName, int index)
@@ -36,6 +41,8 @@ void RichTextControl::SetProp(const QString& name, const QVariant& value)
     HostedControl::SetProp(name, value);
     if (name == u"RTFSelText")
         rtf::ReadRtf(value.toString(), document_);
+    if (name == u"RTFSelText" || name == u"ScrollBars" || name.startsWith(u'B'))
+        UpdateScrollBar();
     update();
 }
 
@@ -60,13 +67,88 @@ int RichTextControl::FrameInset() const
     return std::clamp(inset, 0, 200);
 }
 
+bool RichTextControl::WantsScrollBar() const
+{
+    const int bars = Prop(QStringLiteral("ScrollBars")).toInt();
+    return bars == 2 || bars == 3;
+}
+
+QRect RichTextControl::TextArea() const
+{
+    const int inset = FrameInset();
+    QRect area = rect().adjusted(inset, inset, -inset, -inset);
+    if (WantsScrollBar())
+        area.setRight(area.right() - kScrollBarWidth);
+    if (area.width() < 1)
+        area.setWidth(1);
+    if (area.height() < 1)
+        area.setHeight(1);
+    return area;
+}
+
+void RichTextControl::LayOut() const { document_.setTextWidth(TextArea().width()); }
+
+QScrollBar* RichTextControl::VerticalScrollBar() const
+{
+    return scrollBar_ && !scrollBar_->isHidden() ? scrollBar_ : nullptr;
+}
+
+int RichTextControl::ScrollY() const { return VerticalScrollBar() ? scrollBar_->value() : 0; }
+
+void RichTextControl::ScrollToTop()
+{
+    if (scrollBar_)
+        scrollBar_->setValue(0);
+    HostedControl::SetProp(QStringLiteral("ScrollPosY"), 0);
+    update();
+}
+
+void RichTextControl::UpdateScrollBar()
+{
+    if (!WantsScrollBar()) {
+        if (scrollBar_)
+            scrollBar_->hide();
+        return;
+    }
+    const QRect area = TextArea();
+    LayOut();
+    const int textHeight = int(std::ceil(document_.size().height()));
+    if (textHeight <= area.height()) {
+        if (scrollBar_) {
+            scrollBar_->setValue(0);
+            scrollBar_->hide();
+        }
+        return;
+    }
+    if (!scrollBar_) {
+        scrollBar_ = new QScrollBar(Qt::Vertical, this);
+        connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int y) {
+            HostedControl::SetProp(QStringLiteral("ScrollPosY"), y);
+            update();
+        });
+    }
+    scrollBar_->setGeometry(area.right() + 1, area.top(), kScrollBarWidth, area.height());
+    scrollBar_->setRange(0, textHeight - area.height());
+    scrollBar_->setPageStep(area.height());
+    scrollBar_->setSingleStep(std::max(1, area.height() / 10));
+    scrollBar_->show();
+}
+
+void RichTextControl::resizeEvent(QResizeEvent* e)
+{
+    HostedControl::resizeEvent(e);
+    UpdateScrollBar();
+}
+
 int RichTextControl::LinkAt(QPoint widgetPos) const
 {
     if (links_.isEmpty())
         return 0;
-    const int inset = FrameInset();
-    document_.setTextWidth(std::max(1, width() - 2 * inset));
-    const QPointF at(widgetPos.x() - inset, widgetPos.y() - inset);
+    const QRect area = TextArea();
+    if (!area.contains(widgetPos))
+        return 0;
+    LayOut();
+    const QPointF at(widgetPos.x() - area.left(), widgetPos.y() - area.top() + ScrollY());
     const int pos = document_.documentLayout()->hitTest(at, Qt::ExactHit);
     if (pos < 0)
         return 0;
@@ -76,9 +158,8 @@ int RichTextControl::LinkAt(QPoint widgetPos) const
     return 0;
 }
 
-void RichTextControl::paintEvent(QPaintEvent*)
+void RichTextControl::PaintPlainFrame(QPainter& p)
 {
-    QPainter p(this);
     const QRect box = rect();
     // The box: the back colour, or what lay beneath.
     if (!TransparentBack())
@@ -106,13 +187,24 @@ void RichTextControl::paintEvent(QPaintEvent*)
     bevel(num("BorderWidth"), border, border);
     if (num("BInnerStyle") != 0)
         bevel(num("BInnerWidth"), colour("BInnerColor2", Qt::gray), colour("BInnerColor1", Qt::white));
-    // The text.
-    const int inset = FrameInset();
-    document_.setTextWidth(std::max(1, width() - 2 * inset));
-    p.translate(inset, inset);
-    p.setClipRect(QRect(0, 0, width() - 2 * inset, height() - 2 * inset));
+}
+
+void RichTextControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // The box and the frame: the control look's, or plain lines without one.
+    if (!Look().Paint(*this, p))
+        PaintPlainFrame(p);
+    // The text, over its own back unless that is transparent.
+    const QRect area = TextArea();
+    if (!TransparentBack())
+        p.fillRect(area, WindowsColour(Prop(QStringLiteral("BackColor")), Qt::white));
+    LayOut();
+    p.setClipRect(area);
+    p.translate(area.left(), area.top() - ScrollY());
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = QRectF(0, ScrollY(), area.width(), area.height());
     document_.documentLayout()->draw(&p, ctx);
 }
 
@@ -128,6 +220,16 @@ void RichTextControl::mouseReleaseEvent(QMouseEvent* e)
     HostedControl::mouseReleaseEvent(e);
     if (link > 0)
         TXText_FieldClicked(*this, link);
+}
+
+void RichTextControl::wheelEvent(QWheelEvent* e)
+{
+    if (QScrollBar* bar = VerticalScrollBar()) {
+        bar->setValue(bar->value() - e->angleDelta().y() * bar->singleStep() / 40);
+        e->accept();
+        return;
+    }
+    HostedControl::wheelEvent(e);
 }
 
 } // namespace sx
