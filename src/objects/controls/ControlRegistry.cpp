@@ -1,4 +1,5 @@
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/PanoramaControl.h"
 #include "objects/controls/PushButtonWidget.h"
 #include "objects/controls/RichTextControl.h"
 
@@ -72,6 +73,8 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
         c = new PushButtonWidget(window_, setName, type, index);
     else if (type == u"TXTextControl")
         c = new RichTextControl(window_, setName, type, index);
+    else if (type == u"IpixX")
+        c = new PanoramaControl(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
     else if ((c = MakeEntryControl(window_, setName, type, index)) != nullptr)
