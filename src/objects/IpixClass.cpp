@@ -7,6 +7,7 @@
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/PanoramaControl.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
@@ -79,8 +80,10 @@ bool IpixClass::Visible() const
 void IpixClass::Visible(bool ImVisible)
 {
     HostedControl& c = Control();
-    // An element still parked off screen (changed while hidden) comes back to its place.
-    if (ImVisible && c.Left() < -10000)
+    // An element parked off screen again by a change made while it was hidden comes back
+    // to its place. One that was never shown (nothing loaded) stays where it waits.
+    auto* view = qobject_cast<PanoramaControl*>(&c);
+    if (ImVisible && c.Left() < -10000 && view && view->HasPanorama())
         c.SetLeft(c.Left() + kParkedOffset);
     c.SetShown(ImVisible);
 }

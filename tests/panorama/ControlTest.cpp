@@ -42,7 +42,7 @@ protected:
         window.reset();
     }
 
-    QString SeenAt(QPoint p) { return NameOf(control->grab().toImage().pixelColor(p)); }
+    std::string SeenAt(QPoint p) { return NameOf(control->grab().toImage().pixelColor(p)).toStdString(); }
 
     void Wheel(int notches)
     {

@@ -57,6 +57,17 @@ QJsonArray IpixChange(int id, int original, const QString& file, const View& v)
                   false);
 }
 
+// A show/hide action: hides (or shows) the objects given.
+QJsonArray ShowHide(int id, int target, bool hide)
+{
+    return Record("[VISIBLEOBJECT]", id, QString(),
+                  {"ActionName=Vis" + QString::number(id), "Reference=", "PersistentBackground=False",
+                   "PersistentForeground=False", "ObjectID=" + QString::number(id), "ChangeAction=True",
+                   "ChangeID=" + QString::number(id), "OriginalID=0",
+                   "HideList=" + QString::number(target).rightJustified(10, u'0') + (hide ? "-1" : " 0")},
+                  false);
+}
+
 class PanoramaLessons : public LessonTest {
 protected:
     void SetUp() override
@@ -83,16 +94,17 @@ protected:
         return Play({svx, "--shots", root + "shots"}, script);
     }
 
-    // The palette colour a shot shows at a point of the lesson window.
-    QString Seen(const QString& shot, QPoint at) const
+    // The palette colour a shot shows at a point of the lesson window (its hex value when
+    // it is none of them).
+    std::string Seen(const QString& shot, QPoint at) const
     {
         const QImage image(root + "shots/" + shot + ".png");
         EXPECT_FALSE(image.isNull()) << shot.toStdString();
         if (image.isNull())
-            return QStringLiteral("no shot");
+            return "no shot";
         const QColor c = image.pixelColor(at);
         const QString name = NameOf(c);
-        return name == u"?" ? c.name() : name;
+        return (name == u"?" ? c.name() : name).toStdString();
     }
 
     static QStringList Errors(const PlayResult& r)
@@ -150,6 +162,22 @@ TEST_F(PanoramaLessons, ChangeActionsTurnZoomAndReplaceThePanorama)
     EXPECT_EQ(Seen("turned", kRight), "orange");
     EXPECT_EQ(Seen("replaced", kCentre), "grey");
     EXPECT_EQ(Seen("replaced", kTop), "grey");
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
+}
+
+TEST_F(PanoramaLessons, PictureChangedWhileHiddenComesBackInItsPlace)
+{
+    // Changed while a show/hide action hides it, then shown again by another: it shows
+    // the change, where it was.
+    const QString svx = BuildPage(
+        "PHIDDEN", Concat({Ipix(101, "PANO.PNG", {0, 0, 90}), Pause(102, 1, 0, 1), ShowHide(103, 101, true),
+                           IpixChange(104, 101, "PANO.PNG", {90, 0, 90}), ShowHide(105, 101, false),
+                           Pause(106, 1, 0, 1)}));
+    const PlayResult r = PlayWithShots(svx, "shot first\nclick 5,5\nshot again\nclick 5,5\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(Seen("first", kCentre), "red");
+    EXPECT_EQ(Seen("again", kCentre), "green");
+    EXPECT_EQ(Seen("again", kLeft), "yellow");
     EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
 }
 
