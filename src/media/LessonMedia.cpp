@@ -1,6 +1,8 @@
 #include "media/LessonMedia.h"
 
+#include "media/PlayerVolume.h"
 #include "media/VideoPlays.h"
+#include "media/VolumeWindow.h"
 #include "objects/VideoClass.h"
 
 #include "data/ObjectRecords.h"
@@ -168,7 +170,7 @@ struct LessonMedia::Channels {
         c.notify = true;
         c.started = false;
         ++c.generation;
-        c.output->setVolume(OutputVolume(volume));
+        SetOutputVolume(c.output, OutputVolume(volume));
         player->setSource(QUrl::fromLocalFile(path));
         player->play();
     }
@@ -305,6 +307,8 @@ LessonMedia::~LessonMedia()
 
 LessonObject* LessonMedia::CurrentSound() { return channels_->currentSound.get(); }
 LessonObject* LessonMedia::CurrentMidi() { return channels_->currentMidi.get(); }
+
+void LessonMedia::ShowVolumeWindow() { OpenVolumeWindow(WaveOutputDevices()); }
 
 int LessonMedia::WaveOutputDevices()
 {

@@ -33,6 +33,7 @@ public:
     bool VideoNotifying(const LessonObject& video) override;
     void StopVideo(LessonObject& video) override;
     void VideoCompleted(LessonObject& video) override;
+    void ShowVolumeWindow() override;
 
     struct Channels;
 

@@ -1,4 +1,5 @@
 #include "media/VideoPlays.h"
+#include "media/PlayerVolume.h"
 
 #include "diag/Guarded.h"
 #include "diag/Logs.h"
@@ -141,7 +142,7 @@ bool VideoPlays::Display(VideoClass& video, bool audioOutput)
     if (video.PlayAudio && audioOutput) {
         // The video's own sound replaces the lesson's sound.
         Stop_Sound(true);
-        p.output->setVolume(static_cast<float>(std::clamp<int>(video.SoundVolume, 0, 255)) / 255.0f);
+        SetOutputVolume(p.output, static_cast<float>(std::clamp<int>(video.SoundVolume, 0, 255)) / 255.0f);
         p.player->setAudioOutput(p.output);
     } else {
         p.player->setAudioOutput(nullptr);

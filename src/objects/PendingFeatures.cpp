@@ -32,16 +32,14 @@ bool MediaPlayback::DisplayMedia(LessonObject& entry, int, bool&)
     return false;
 }
 
-void MediaPlayback::ShowVolumeWindow() { LogNotBuilt(QStringLiteral("The volume window")); }
+// Without the player's sounds there is no volume to set.
+void MediaPlayback::ShowVolumeWindow() {}
 
 void MouseOverTips::Start(int, const QString&, QPoint) { LogNotBuilt(QStringLiteral("Mouse-over tips")); }
 void MouseOverTips::SetMouseOverText(bool) { LogNotBuilt(QStringLiteral("Mouse-over tips")); }
 
-void CoverWindow::Cover(bool show)
-{
-    if (show)
-        LogNotBuilt(QStringLiteral("The cover window"));
-}
+// Without the player's windows there is nothing to cover.
+void CoverWindow::Cover(bool) {}
 
 std::shared_ptr<LessonObject> DropTargets::CurrentTarget(DragDropClass&)
 {

@@ -17,11 +17,13 @@
 #include "engine/Scoring.h"
 #include "objects/PendingFeatures.h"
 #include "platform/Convert.h"
+#include "platform/DisplayModes.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/SxError.h"
 #include "platform/TextFiles.h"
 #include "shell/CommandLine.h"
+#include "shell/DisplayEnvironment.h"
 #include "shell/Forms.h"
 #include "shell/Messages.h"
 #include "shell/PlayerSettings.h"
@@ -86,7 +88,7 @@ void EndIt(int status)
 {
     if (Settings().ProgramEnded)
         return;
-    // The start-up leaves the display mode as it found it, so there is none to restore.
+    RestoreDisplayMode();
     EndProgram(status);
 }
 
@@ -146,6 +148,7 @@ void End_Lesson(bool notCompleted)
         }
     });
     CloseAllForms();
+    RestoreDisplayMode();
     EndProgram();
     // Ended: ProgramEnded keeps any later call out.
     s.Ending = false;
@@ -209,6 +212,7 @@ void ConnectShellServices()
     SetStoreFailureReporter([](int number, const QString& description) {
         const SxError err(number, description);
         ShowMessage(MSG_FATAL, MB_OK, MessageTitle(0), &err);
+        RestoreDisplayMode();
     });
 }
 
@@ -307,6 +311,9 @@ void Load_Form(const QString& clipboard)
     Step([&] {
         if (s.ColourCount != 0)
             SetVariableText(QStringLiteral("COLOURS"), QString::number(s.ColourCount));
+        // The screen's size as it is now, in pixels.
+        const DisplayMode now = Services::displayModes().current();
+        SetVariableText(QStringLiteral("RESOLUTION"), QStringLiteral("%1x%2").arg(now.width).arg(now.height));
     });
     // 23.
     Step([&] {
@@ -484,6 +491,9 @@ int RunPlayer(int argc, char** argv)
     try {
         // 2-7.
         Services::random().seed(SecondsSinceMidnight(Services::clock().now()));
+        // 4. More colours where the display offers them, before any window shows.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            EnsureColourDepth(screen->geometry().width(), screen->geometry().height());
         CreateForms();
         EncryptionEngineClass::SetBypass(true);
         Forms().back->show();

@@ -17,6 +17,7 @@
 #include "objects/TXTextClass.h"
 #include "shell/PlayerVariableSources.h"
 #include "shell/PlayerWebHost.h"
+#include "shell/Splash.h"
 #include "shell/Startup.h"
 #include "web/WebDelivery.h"
 #include "web/WebHost.h"
@@ -62,12 +63,11 @@ void WirePlayer()
     // objects' controls.
     InstallInput();
     InstallWindowEvents(std::make_unique<LessonWindowInput>());
-    // Not built yet: media clips, immersive pictures, the video controller bar and the
-    // volume window; the cover window.
+    // Not built yet: media clips, immersive pictures and the video controller bar.
     InstallMedia(std::make_unique<LessonMedia>());
     InstallRichText(MakeRichTextViews());
     InstallTips(std::make_unique<TipWindow>());
-    InstallCover(std::make_unique<CoverWindow>());
+    InstallCover(std::make_unique<SplashCover>());
     InstallDrops(std::make_unique<PieceDrops>());
     InstallDownloads(std::make_unique<WebDownloads>());
     InstallWeb(std::make_unique<WebLessons>());

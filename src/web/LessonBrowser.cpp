@@ -5,6 +5,7 @@
 #include "web/ResourceDownloader.h"
 #include "web/WebDelivery.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,10 +54,30 @@ QPixmap Dot(bool on)
     return p;
 }
 
+// Set once a web view's page process has died: no further web view is tried this run.
+bool g_viewStopped = false;
+
+QString TerminationText(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return QStringLiteral("its page process ended abnormally (exit code %1)").arg(exitCode);
+    case QWebEnginePage::CrashedTerminationStatus:
+        return QStringLiteral("its page process crashed (exit code %1)").arg(exitCode);
+    case QWebEnginePage::KilledTerminationStatus:
+        return QStringLiteral("its page process was killed (exit code %1)").arg(exitCode);
+    case QWebEnginePage::NormalTerminationStatus:
+        break;
+    }
+    return QStringLiteral("its page process ended (exit code %1)").arg(exitCode);
+}
+
 } // namespace
 
 bool LessonBrowser::WebViewCanStart()
 {
+    if (g_viewStopped)
+        return false;
     static const bool canStart = [] {
         QString why;
         if (qEnvironmentVariableIsSet("SORVEX_NO_WEB_VIEW"))
@@ -118,12 +139,25 @@ LessonBrowser::LessonBrowser(const QString& address, int mode, ResourceDownloade
     connect(start_, &QPushButton::clicked, this, [this] { PressStartLesson(); });
     layout->addWidget(toolBar_);
 
+    // The list of visited addresses, kept hidden.
+    address_box_ = new QComboBox(this);
+    address_box_->setObjectName(QStringLiteral("cboAddress"));
+    address_box_->hide();
+
     view_ = new QWebEngineView(this);
     view_->setPage(new LessonPage(view_));
-    connect(view_, &QWebEngineView::titleChanged, this, [this](const QString& title) {
-        if (!title.trimmed().isEmpty())
-            setWindowTitle(title);
+    // While the view is busy the caption says so; afterwards it is the page's name.
+    connect(view_, &QWebEngineView::loadStarted, this, [this] { setWindowTitle(QStringLiteral("Working...")); });
+    connect(view_, &QWebEngineView::titleChanged, this, [this](const QString&) { ShowLocationName(); });
+    connect(view_, &QWebEngineView::loadFinished, this, [this](bool) {
+        ShowLocationName();
+        NavigateComplete();
     });
+    connect(view_->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    StopView(TerminationText(status, exitCode));
+            });
     layout->addWidget(view_, 1);
 
     if (mode_ == 1) {
@@ -150,6 +184,55 @@ LessonBrowser::LessonBrowser(const QString& address, int mode, ResourceDownloade
 LessonBrowser::~LessonBrowser() = default;
 
 QString LessonBrowser::LabelText() const { return label_->text(); }
+
+QStringList LessonBrowser::AddressList() const
+{
+    QStringList out;
+    for (int i = 0; i < address_box_->count(); ++i)
+        out << address_box_->itemText(i);
+    return out;
+}
+
+void LessonBrowser::ShowLocationName()
+{
+    if (view_->page()->isLoading())
+        return;
+    const QString name = view_->title();
+    if (!name.trimmed().isEmpty())
+        setWindowTitle(name);
+}
+
+void LessonBrowser::NavigateComplete()
+{
+    // The address just shown moves to the top of the list, once.
+    const QString address = view_->url().toString();
+    if (address.isEmpty() || addressGuard_)
+        return;
+    addressGuard_ = true;
+    const int at = address_box_->findText(address);
+    if (at >= 0)
+        address_box_->removeItem(at);
+    address_box_->insertItem(0, address);
+    address_box_->setCurrentIndex(0);
+    addressGuard_ = false;
+}
+
+void LessonBrowser::StopView(const QString& why)
+{
+    if (viewStopped_)
+        return;
+    viewStopped_ = true;
+    g_viewStopped = true;
+    LogError(QStringLiteral("frmBrowser.WebBrow"), 0,
+             QStringLiteral("QtWebEngine stopped: ") + why + QStringLiteral("; web pages open in the desktop's browser"));
+    view_->hide();
+    // A lesson object's page goes to the desktop's browser (the caller sees ViewStopped);
+    // while a lesson downloads, the window stays for its progress and "Start lesson".
+    if (mode_ == 1) {
+        hide();
+        reject();
+    }
+}
 
 void LessonBrowser::ReadyTick()
 {

@@ -8,10 +8,16 @@
 //
 // Where QtWebEngine cannot start (running as root without its sandbox switched off, or
 // SORVEX_NO_WEB_VIEW set), the error log says so once and the address opens in the
-// desktop's browser under the cover window instead.
+// desktop's browser under the cover window instead. The same happens when a web view's
+// page process dies while it is shown (it crashed, was killed, or could not start): the
+// error log says why, a lesson object's page goes on in the desktop's browser, and no
+// further web view is tried during the run; a downloading lesson's window stays for its
+// progress and "Start lesson".
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +39,10 @@ public:
     bool Ready() const { return ready_; }
     bool ExitPressed() const { return exitPressed_; }
     QString LabelText() const;
+    // The visited addresses, the latest first, each once.
+    QStringList AddressList() const;
+    // The web view's page process died while the window was shown.
+    bool ViewStopped() const { return viewStopped_; }
     QWebEngineView* View() const { return view_; }
     // The learner's buttons.
     void PressStartLesson();
@@ -48,6 +58,9 @@ protected:
 private:
     void ReadyTick();
     void LessonReady();
+    void ShowLocationName();
+    void NavigateComplete();
+    void StopView(const QString& why);
 
     QString address_;
     int mode_;
@@ -57,12 +70,15 @@ private:
     QLabel* label_ = nullptr;
     QLabel* dot_ = nullptr;
     QPushButton* start_ = nullptr;
+    QComboBox* address_box_ = nullptr;
     QWebEngineView* view_ = nullptr;
     QTimer* readyTimer_ = nullptr;
     int blink_ = 1;
     bool ready_ = false;
     bool startWhenReady_ = false;
     bool exitPressed_ = false;
+    bool viewStopped_ = false;
+    bool addressGuard_ = false;
 };
 
 } // namespace sx

@@ -58,11 +58,14 @@ void WebDelivery::OpenBrowser(const QString& address, int mode)
                      QStringLiteral("Only http and https addresses are opened"));
             return;
         }
-        if (!LessonBrowser::WebViewCanStart()) {
+        const auto openOutside = [&] {
             Cover().Cover(true);
             Host().OpenInDesktopBrowser(address);
             Cover().WaitOnSplash();
             Cover().Cover(false);
+        };
+        if (!LessonBrowser::WebViewCanStart()) {
+            openOutside();
             return;
         }
         LessonBrowser window(address, mode, *downloader_);
@@ -71,6 +74,8 @@ void WebDelivery::OpenBrowser(const QString& address, int mode)
         window.showMaximized();
         window.exec();
         ResourceDownloader::SetBrowserVisible(false);
+        if (mode == 1 && window.ViewStopped())
+            openOutside();
         if (mode == 0 && window.ExitPressed()) {
             // The learner gives the lesson up while it downloads.
             const QStringList fetching = downloader_->FetchingNow();

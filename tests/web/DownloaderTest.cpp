@@ -4,6 +4,7 @@
 #include "LessonServer.h"
 
 #include "data/Packages.h"
+#include "diag/Logs.h"
 #include "engine/EngineState.h"
 #include "platform/Services.h"
 #include "web/LessonBrowser.h"
@@ -24,6 +25,9 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+
 using namespace sx;
 
 namespace {
@@ -31,6 +35,8 @@ namespace {
 struct Seen {
     QStringList boxes;
     QStringList fetched; // "name ok|failed bytes"
+    QStringList desktop; // addresses given to the desktop's browser
+    std::function<void(LessonBrowser&)> shown;
 };
 
 class RecordingHost : public WebHost {
@@ -41,6 +47,12 @@ public:
     void Fetched(const QString& name, bool ok, qint64 bytes) override
     {
         seen_.fetched << QStringLiteral("%1 %2 %3").arg(name, ok ? "ok" : "failed").arg(bytes);
+    }
+    void OpenInDesktopBrowser(const QString& address) override { seen_.desktop << address; }
+    void BrowserShown(LessonBrowser& window, int) override
+    {
+        if (seen_.shown)
+            seen_.shown(window);
     }
 
 private:
@@ -377,4 +389,62 @@ TEST_F(DownloaderTest, TheBrowserWindowOfALessonObjectShowsThePageAlone)
     window.PressExit();
     EXPECT_FALSE(window.isVisible());
     EXPECT_TRUE(window.ExitPressed());
+}
+
+TEST_F(DownloaderTest, TheBrowserWindowNamesItsPageAndKeepsEachVisitedAddressOnceLatestFirst)
+{
+    sxtest::WriteFile(root + "site/one.htm", "<html><head><title>Page one</title></head><body>1</body></html>");
+    sxtest::WriteFile(root + "site/two.htm", "<html><head><title>Page two</title></head><body>2</body></html>");
+    LessonBrowser window(server.Url("one.htm"), 1, web->Downloader());
+    QStringList captions;
+    QObject::connect(&window, &QWidget::windowTitleChanged, [&](const QString& t) { captions << t; });
+    QSignalSpy loaded(window.View(), &QWebEngineView::loadFinished);
+    window.show();
+    const auto visit = [&](const QString& page) {
+        const int before = loaded.count();
+        if (!page.isEmpty())
+            window.View()->setUrl(QUrl(server.Url(page)));
+        return QTest::qWaitFor([&] { return loaded.count() > before; }, 60000);
+    };
+    ASSERT_TRUE(visit(QString()));
+    ASSERT_TRUE(visit("two.htm"));
+    ASSERT_TRUE(visit("one.htm"));
+    EXPECT_EQ(window.AddressList(), QStringList({server.Url("one.htm"), server.Url("two.htm")}));
+    // Busy, then the page's own name; a blank name leaves the caption alone.
+    EXPECT_EQ(window.windowTitle(), "Page one");
+    ASSERT_GE(captions.size(), 2);
+    EXPECT_EQ(captions.first(), "Working...");
+    EXPECT_TRUE(captions.contains("Page two"));
+    window.PressExit();
+}
+
+TEST_F(DownloaderTest, ALessonObjectsPageWhoseWebViewDiesGoesOnInTheDesktopsBrowser)
+{
+    ASSERT_TRUE(LessonBrowser::WebViewCanStart());
+    sxtest::WriteFile(root + "site/page.htm", "<html><body>page</body></html>");
+    QStringList errors;
+    const int listener = AddLogListener([&](const LogEvent& e) {
+        if (e.kind == LogEvent::Error && e.text.contains("QtWebEngine"))
+            errors << e.text;
+    });
+    bool killed = false;
+    seen.shown = [&](LessonBrowser& window) {
+        // Once the page is up, its page process is killed from outside.
+        auto* view = window.View();
+        QObject::connect(view, &QWebEngineView::loadFinished, &window, [&, view](bool) {
+            const qint64 pid = view->page()->renderProcessPid();
+            if (!killed && pid > 0)
+                killed = ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+        });
+    };
+    web->OpenBrowser(server.Url("page.htm"), 1);
+    RemoveLogListener(listener);
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(seen.desktop, QStringList({server.Url("page.htm")}));
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].contains("QtWebEngine stopped: its page process was killed")) << errors[0].toStdString();
+    // For the rest of the run pages go straight to the desktop's browser.
+    EXPECT_FALSE(LessonBrowser::WebViewCanStart());
+    web->OpenBrowser(server.Url("page.htm"), 1);
+    EXPECT_EQ(seen.desktop.size(), 2);
 }

@@ -28,6 +28,7 @@
 #include "shell/Startup.h"
 #include "shell/Wiring.h"
 #include "shell/PlayerWebHost.h"
+#include "shell/Splash.h"
 #include "web/LessonBrowser.h"
 #include "web/WebHost.h"
 #include "vars/Variables.h"
@@ -650,6 +651,13 @@ public:
     }
 };
 
+// The cover window as a scripted run has it: a script cannot use a program or document
+// outside the lesson, so its learner comes back at once.
+class ScriptCover : public SplashCover {
+public:
+    void WaitOnSplash() override { CheckHelp(); }
+};
+
 } // namespace
 
 int Play(int argc, char** argv)
@@ -686,6 +694,7 @@ int Play(int argc, char** argv)
     session.trace.start();
     g_session = &session;
     InstallWebHost(std::make_unique<ScriptWebHost>());
+    InstallCover(std::make_unique<ScriptCover>());
 
     // Services: the script answers message boxes; the end is recorded; the clock.
     Services::setMessages(std::make_unique<ScriptMessages>());
