@@ -1,8 +1,10 @@
 #include "media/LessonMedia.h"
 
+#include "media/MediaPlays.h"
 #include "media/PlayerVolume.h"
 #include "media/VideoPlays.h"
 #include "media/VolumeWindow.h"
+#include "objects/MediaClass.h"
 #include "objects/VideoClass.h"
 
 #include "data/ObjectRecords.h"
@@ -86,6 +88,7 @@ struct LessonMedia::Channels {
     ObjectPtr currentMidi;
     ObjectPtr lastStopped; // the sound StopSoundControl took out of its slot
     VideoPlays videos;
+    MediaPlays clips;
     int devices = -1;
     bool noDeviceLogged = false;
 
@@ -356,6 +359,8 @@ bool LessonMedia::DisplayMedia(LessonObject& entry, int position, bool& noEffect
 {
     if (auto* video = dynamic_cast<VideoClass*>(&entry))
         return channels_->videos.Display(*video, WaveOutputDevices() > 0);
+    if (auto* clip = dynamic_cast<MediaClass*>(&entry))
+        return channels_->clips.Display(*clip, WaveOutputDevices() > 0);
     auto* sound = dynamic_cast<FXSndClass*>(&entry);
     if (!sound)
         return MediaPlayback::DisplayMedia(entry, position, noEffect);
@@ -430,8 +435,14 @@ int LessonMedia::CancelType(const LessonObject& entry)
 {
     if (auto* video = dynamic_cast<const VideoClass*>(&entry))
         return video->CancelType;
+    if (auto* clip = dynamic_cast<const MediaClass*>(&entry))
+        return clip->CancelType;
     return 0;
 }
+
+void LessonMedia::MediaCompleted(LessonObject& media, bool stopped) { channels_->clips.Completed(media, stopped); }
+
+void LessonMedia::ClickOnMedia(LessonObject& media) { channels_->clips.Completed(media, true); }
 
 bool LessonMedia::VideoNotifying(const LessonObject& video) { return channels_->videos.Notifying(video); }
 

@@ -34,6 +34,8 @@ public:
     void StopVideo(LessonObject& video) override;
     void VideoCompleted(LessonObject& video) override;
     void ShowVolumeWindow() override;
+    void MediaCompleted(LessonObject& media, bool stopped) override;
+    void ClickOnMedia(LessonObject& media) override;
 
     struct Channels;
 

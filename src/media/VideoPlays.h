@@ -37,6 +37,9 @@ public:
     struct Play;
 
 private:
+    void ShowController(VideoClass& video, Play& p);
+    void Button(int32_t id, int button);
+    void Resume(VideoClass& video, Play& p);
     void Ended(int32_t id, bool fromEvent);
     void Failed(int32_t id, const QString& why);
     Play& PlayOf(int32_t id);

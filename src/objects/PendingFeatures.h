@@ -3,9 +3,8 @@
 // media playback with the volume, rich text, mouse-over tips, the cover window, the drop
 // rules of drag pieces and the download of a web lesson's files. Each is a small interface
 // reached by one accessor. The null implementation answers neutrally and, where a lesson
-// really asks for a part that is not built yet (media clips, the video controller bar),
-// says so once in the error log. The wiring installs the real implementations; tests may
-// install a stand-in after the wiring.
+// really asks for a part that the player lacks, says so once in the error log. The wiring
+// installs the real implementations; tests may install a stand-in after the wiring.
 #include <QPoint>
 #include <QString>
 #include <cstdint>

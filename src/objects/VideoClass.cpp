@@ -6,7 +6,13 @@
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
+#include "display/Display.h"
+#include "display/ObjectList.h"
+#include "display/Units.h"
+#include "objects/controls/MediaControls.h"
 #include "platform/SxError.h"
+
+#include <QWidget>
 
 namespace sx {
 
@@ -53,19 +59,62 @@ void VideoClass::Read_String(QString& actionstr)
         c.SetLeft(float(PlainInt32(ps, 87, 6)));
         c.SetTop(float(PlainInt32(ps, 93, 6)));
         c.SetWidth(float(PlainInt32(ps, 99, 6)));
+        // The frame settings of the video element, blank columns as 0.
+        struct Column { const char* prop; int column, width; };
+        static constexpr Column kFrame[] = {
+            {"BInnerColor1", 1, 10}, {"BInnerColor2", 11, 10}, {"BInnerStyle", 21, 1}, {"BInnerWidth", 22, 3},
+            {"BorderColor", 25, 10}, {"BorderWidth", 35, 3}, {"BOuterColor1", 38, 10}, {"BOuterColor2", 48, 10},
+            {"BOuterStyle", 58, 1}, {"BOuterWidth", 59, 3}, {"DEffect1", 62, 3}, {"DEffect2", 65, 3},
+            {"DEffect3", 68, 3}, {"DMode", 71, 1}, {"MDelay", 72, 3}, {"MEffect", 75, 3}, {"MGrain", 78, 3},
+        };
+        for (const Column& col : kFrame)
+            c.SetProp(QLatin1String(col.prop), DefaultedInt32(ps, col.column, col.width));
         vAutoPlay = PlainInt16(ps, 119, 2);
+        c.SetProp(QStringLiteral("AutoPlay"), vAutoPlay != 0 ? -1 : 0);
+        c.SetProp(QStringLiteral("AutoSize"), 2);
         UseVideoControl = TruthValue(VideoControl >= 1);
         if (PictureControl) {
             PictureControl->SetProp(QStringLiteral("AutoSize"), 0);
             PictureControl->Move(c.Left(), c.Top(), c.Width(), c.Height());
         }
+        if (VideoControl >= 1 && !ChangeAction) {
+            ControllerBorderStyle = DefaultedInt16(ps, 140, 2);
+            if (!ExtraControl)
+                ExtraControl = Controls().Load(QStringLiteral("Controller"));
+            if (auto* bar = qobject_cast<ControllerBar*>(ExtraControl.data()))
+                bar->SetButtons(VideoControl);
+            PlaceController();
+        }
     }
     FinishRead(false);
 }
 
+namespace {
+// The bar's height: the height of a caption bar of the window system.
+constexpr float kControllerHeightTwips = 360;
+} // namespace
+
+HostedControl* VideoClass::VideoController() const { return ExtraControl.data(); }
+
+void VideoClass::PlaceController()
+{
+    auto* bar = qobject_cast<ControllerBar*>(ExtraControl.data());
+    if (!bar || !ActionControl)
+        return;
+    const HostedControl& c = *ActionControl;
+    const float width = ControlSizingMode != 0 ? float(bar->ButtonCountShown()) * float(VideoControlWidth) : c.Width();
+    float top = c.Top() + c.Height();
+    const QWidget* window = Controls().Window();
+    if (window && top + kControllerHeightTwips > float(PixelsToTwips(window->height())))
+        top = c.Top() - kControllerHeightTwips;
+    bar->Move(c.Left(), top, std::max(0.0f, width), kControllerHeightTwips);
+}
+
 void VideoClass::Activate(bool pNoEffect)
 {
-    Visible(true);
+    (void)pNoEffect;
+    if (!Visible())
+        Visible(true);
 }
 
 bool VideoClass::Visible() const
@@ -85,11 +134,99 @@ void VideoClass::Visible(bool ImVisible)
     c.SetShown(ImVisible);
     if (!ImVisible && PictureControl)
         PictureControl->SetShown(false);
+    if (ExtraControl)
+        ExtraControl->SetShown(ImVisible && UseVideoControl);
 }
 
+QVector<LessonObject::ChangeProp> VideoClass::ChangeProperties() const
+{
+    using P = ChangeProp;
+    return {
+        {QStringLiteral("BInnerColor1="), QStringLiteral("BInnerColor1"), P::Int32},
+        {QStringLiteral("BInnerColor2="), QStringLiteral("BInnerColor2"), P::Int32},
+        {QStringLiteral("BInnerStyle="), QStringLiteral("BInnerStyle"), P::Int32},
+        {QStringLiteral("BInnerWidth="), QStringLiteral("BInnerWidth"), P::Int16},
+        {QStringLiteral("BorderColor="), QStringLiteral("BorderColor"), P::Int32},
+        {QStringLiteral("BorderWidth="), QStringLiteral("BorderWidth"), P::Int16},
+        {QStringLiteral("BOuterColor1="), QStringLiteral("BOuterColor1"), P::Int32},
+        {QStringLiteral("BOuterColor2="), QStringLiteral("BOuterColor2"), P::Int32},
+        {QStringLiteral("BOuterStyle="), QStringLiteral("BOuterStyle"), P::Int32},
+        {QStringLiteral("BOuterWidth="), QStringLiteral("BOuterWidth"), P::Int16},
+        {QStringLiteral("DEffect1="), QStringLiteral("DEffect1"), P::Int32},
+        {QStringLiteral("DEffect2="), QStringLiteral("DEffect2"), P::Int32},
+        {QStringLiteral("DEffect3="), QStringLiteral("DEffect3"), P::Int32},
+        {QStringLiteral("DMode="), QStringLiteral("DMode"), P::Int32},
+        {QStringLiteral("MDelay="), QStringLiteral("MDelay"), P::Int16},
+        {QStringLiteral("MEffect="), QStringLiteral("MEffect"), P::Int32},
+        {QStringLiteral("MGrain="), QStringLiteral("MGrain"), P::Int16},
+    };
+}
+
+// The settings in key order, the size at once and the place by difference; the file; then
+// the video is shown again from its display step at its list position, which starts it.
 void VideoClass::Change(LessonObject& ChangeObject)
 {
-    ChangeCommon(ChangeObject, true);
+    auto& C = ChangeObject;
+    Changed = -1;
+    ChangedBy = C.ID;
+    AppendChangeMarker(ChangedProperties, C.ID);
+    const QString afterMarker = ChangedProperties;
+    const int position = ObjectList().PositionOf(ID);
+    HostedControl& mine = Control();
+    if (!C.ActionControl)
+        throw SxError(ErrObjectNotSet);
+    const HostedControl& theirs = *C.ActionControl;
+
+    for (const ChangeProp& p : ChangeProperties())
+        ChangeSetting(mine, theirs, p, ChangedProperties);
+    float dLeft = 0, dTop = 0;
+    if (theirs.Height() != mine.Height()) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
+        mine.SetHeight(theirs.Height());
+        SizePositionChange = -1;
+    }
+    if (theirs.Left() != mine.Left()) {
+        OriginalLeft = CLng(mine.Left());
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
+        dLeft = theirs.Left() - mine.Left();
+        SizePositionChange = -1;
+    }
+    if (theirs.Top() != mine.Top()) {
+        OriginalTop = CLng(mine.Top());
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
+        dTop = theirs.Top() - mine.Top();
+        SizePositionChange = -1;
+    }
+    if (theirs.Width() != mine.Width()) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("Width="), NumberText(mine.Width(), 7));
+        mine.SetWidth(theirs.Width());
+        SizePositionChange = -1;
+    }
+    if (ChangeSetting(mine, theirs, {QStringLiteral("Autoplay="), QStringLiteral("AutoPlay"), ChangeProp::Bool},
+                      ChangedProperties))
+        vAutoPlay = TruthValue(mine.Prop(QStringLiteral("AutoPlay")).toInt() != 0);
+    ChangeSetting(mine, theirs, {QStringLiteral("Autosize="), QStringLiteral("AutoSize"), ChangeProp::Int16},
+                  ChangedProperties);
+    if (C.PictureName != PictureName) {
+        AppendChangeEntry(ChangedProperties, QStringLiteral("vFileName="), PictureName);
+        PictureName = C.PictureName;
+    }
+    if (ChangedProperties != afterMarker)
+        ResponseID = -1;
+    C.ChangedProperties = ChangedProperties;
+
+    const bool moved = dLeft != 0 || dTop != 0;
+    if (moved) {
+        mine.SetShown(false);
+        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
+    }
+    if (PictureControl)
+        PictureControl->Move(mine.Left(), mine.Top(), mine.Width(), mine.Height());
+    PlaceController();
+    if (position > 0)
+        Display_Object(position);
+    if (moved)
+        mine.SetShown(true);
 }
 
 

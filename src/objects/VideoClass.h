@@ -18,6 +18,10 @@ public:
     using LessonObject::Visible;
     using LessonObject::Update;
 
+    // Places the controller bar under the video, or above it when under it would leave
+    // the lesson window; its width as ControlSizingMode says.
+    void PlaceController();
+
     // The video file is the file-name field (PictureName).
     int16_t vAutoPlay = 0;
     int16_t PlayVideoTimes = 1;    // plays still to come; -1 for ever
@@ -30,7 +34,14 @@ public:
     int16_t VideoControlWidth = 0;
     int16_t ControlSizingMode = 0;
     int16_t UsingImage = 0;        // the video has been replaced by its still picture
-    int16_t PauseState = 0;
+    int16_t PauseState = 0;        // the bar's Pause button has paused the video
+    int16_t ControllerBorderStyle = 0;
+    int16_t Changed = 0;           // a change action has been applied
+    // The controller bar (ExtraControl), when there is one.
+    HostedControl* VideoController() const;
+
+protected:
+    QVector<ChangeProp> ChangeProperties() const override;
 };
 
 } // namespace sx

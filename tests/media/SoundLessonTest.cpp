@@ -14,24 +14,6 @@ using namespace mediatest;
 
 namespace {
 
-// A mono 16-bit PCM WAV file holding a sine tone.
-QByteArray SineWav(int ms, double hz = 440.0, int rate = 22050)
-{
-    const int samples = rate * ms / 1000;
-    QByteArray out;
-    QDataStream o(&out, QIODevice::WriteOnly);
-    o.setByteOrder(QDataStream::LittleEndian);
-    o.writeRawData("RIFF", 4);
-    o << quint32(36 + samples * 2);
-    o.writeRawData("WAVEfmt ", 8);
-    o << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    o.writeRawData("data", 4);
-    o << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        o << qint16(qRound(12000.0 * qSin(2.0 * M_PI * hz * i / rate)));
-    return out;
-}
-
 // A format-0 MIDI file: the notes one after the other, each `ticks` long (480 to the beat,
 // 120 beats a minute: 480 ticks are half a second).
 QByteArray MidiFile(const QVector<int>& notes, int ticks = 480)
@@ -74,12 +56,6 @@ QJsonArray Sound(int id, const QString& file, int times, bool wait, int volume =
 class SoundLessons : public MediaLessonTest {
 protected:
 
-    void AddFile(const QString& name, const QByteArray& bytes)
-    {
-        sxtest::WriteFile(root + "src/" + name.toLower(), bytes);
-        files.insert(name, name.toLower());
-    }
-
     // An MP3 of about `seconds` encoded by GStreamer from its test tone.
     void AddMp3(const QString& name, double seconds)
     {
@@ -109,19 +85,6 @@ protected:
         lesson.insert("files", files);
         return Build(lesson);
     }
-
-    // The index in the trace of the first event of a kind for an ID (-1 when none).
-    static int IndexOf(const PlayResult& r, const QString& ev, int id, const QString& event = {})
-    {
-        for (int i = 0; i < r.events.size(); ++i) {
-            const TraceEvent& e = r.events[i];
-            if (e.ev() == ev && e.o.value("id").toInteger() == id &&
-                (event.isEmpty() || e.o.value("event").toString() == event))
-                return i;
-        }
-        return -1;
-    }
-
 };
 
 } // namespace

@@ -11,16 +11,16 @@ using namespace mediatest;
 
 namespace {
 
-// A video record at (100, 100) pixels, 160 x 120: plays, the list waits, the last frame
-// stays, cancel type.
-QJsonArray Video(int id, const QString& file, int times, bool wait, bool remain, int cancel)
+// The columns of a video at (left, 100) pixels, 160 x 120: plays, the list waits, the last
+// frame stays, cancel type.
+QString VideoColumns(int times, bool wait, bool remain, int cancel, int left = 100)
 {
     QString ps(160, u' ');
     auto put = [&](int column, int width, const QString& value) {
         ps.replace(column - 1, width, value.rightJustified(width, u' '));
     };
     put(81, 6, "1800");   // height
-    put(87, 6, "1500");   // left
+    put(87, 6, QString::number(left * 15));
     put(93, 6, "1500");   // top
     put(99, 6, "2400");   // width
     put(105, 2, wait ? "-1" : "0");
@@ -34,46 +34,32 @@ QJsonArray Video(int id, const QString& file, int times, bool wait, bool remain,
     put(136, 2, remain ? "-1" : "0");
     put(138, 2, QString::number(cancel));
     put(142, 2, "1");
-    return Record("[VIDEOOBJECT]", id, "Film" + QString::number(id),
-                  {"FileName=" + file.leftJustified(12, u' ') + file, "PropertyString=" + ps});
+    return ps;
 }
 
-class VideoLessons : public MediaLessonTest {
-protected:
+QJsonArray Video(int id, const QString& file, int times, bool wait, bool remain, int cancel)
+{
+    return Record("[VIDEOOBJECT]", id, "Film" + QString::number(id),
+                  {"FileName=" + file.leftJustified(12, u' ') + file,
+                   "PropertyString=" + VideoColumns(times, wait, remain, cancel)});
+}
 
-    // A WebM video of `frames` frames at 15 a second in one of videotestsrc's plain colours.
-    void AddVideo(const QString& name, int frames, const QString& pattern)
-    {
-        const QString path = root + "src/" + name.toLower();
-        QByteArray err;
-        ASSERT_EQ(sxtest::RunProgram("gst-launch-1.0",
-                                     {"-q", "videotestsrc", "num-buffers=" + QString::number(frames),
-                                      "pattern=" + pattern, "!", "video/x-raw,width=160,height=120,framerate=15/1",
-                                      "!", "videoconvert", "!", "vp8enc", "!", "webmmux", "!", "filesink",
-                                      "location=" + path},
-                                     nullptr, &err),
-                  0)
-            << err.constData();
-        files.insert(name, name.toLower());
-    }
+// A change action giving the video `original` another file, at (left, 100).
+QJsonArray ChangeVideo(int id, int original, const QString& file, int left)
+{
+    return Record("[VIDEOOBJECT]", id, QString(),
+                  {"ActionName=Chg" + QString::number(id), "Reference=", "PersistentBackground=False",
+                   "PersistentForeground=False", "ObjectID=" + QString::number(id), "ChangeAction=True",
+                   "ChangeID=" + QString::number(id), "OriginalID=" + QString::number(original),
+                   "FileName=" + file.leftJustified(12, u' ') + file,
+                   "PropertyString=" + VideoColumns(1, false, true, 2, left)},
+                  false);
+}
 
-    QString BuildPage(const QString& name, const QJsonArray& list)
-    {
-        QJsonObject lesson = LessonJson(name, {{0, "Root", 0, 1}, {1, "Opt", 10, 3}, {2, "Page", 100, 9, list}});
-        lesson.insert("files", files);
-        return Build(lesson);
-    }
-
-    QColor PixelOf(const QString& shot, int x, int y) const
-    {
-        const QImage image(root + "shots/" + shot + ".png");
-        EXPECT_FALSE(image.isNull()) << shot.toStdString();
-        return image.isNull() ? QColor() : image.pixelColor(x, y);
-    }
-
-};
+class VideoLessons : public MediaLessonTest {};
 
 bool Bluish(const QColor& c) { return c.blue() > 180 && c.red() < 80 && c.green() < 80; }
+bool Greenish(const QColor& c) { return c.green() > 180 && c.red() < 80 && c.blue() < 80; }
 
 } // namespace
 
@@ -119,4 +105,29 @@ TEST_F(VideoLessons, MissingAndUndecodableVideosAreSkipped)
     ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
     EXPECT_TRUE(errors[0].contains("GONE.WEBM"));
     EXPECT_TRUE(errors[1].contains("BROKEN.WEBM"));
+}
+
+TEST_F(VideoLessons, ChangeActionMovesAVideoAndPlaysItsNewFile)
+{
+    AddVideo("BLUE.WEBM", 150, "blue");
+    AddVideo("GREEN.WEBM", 150, "green");
+    const QString svx = BuildPage("VCHANGE", Concat({Video(101, "BLUE.WEBM", 1, false, false, 2), Pause(102, 1, 0, 1),
+                                                     ChangeVideo(103, 101, "GREEN.WEBM", 400), Pause(104, 1, 0, 1)}));
+    const PlayResult r = Play({svx, "--real", "--shots", root + "shots"},
+                              "wait 1500\nshot before\nclick 5,5\nwait 1500\nshot after\nclick 5,5\n");
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QVector<TraceEvent> changes = r.Of("change");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].o.value("original").toInteger(), 101);
+    // The first play was cut short where the change showed the video again with its new file.
+    QStringList plays;
+    for (const TraceEvent& e : r.Of("sound"))
+        plays << e.o.value("file").toString() + ":" + e.o.value("event").toString();
+    ASSERT_GE(plays.size(), 3) << plays.join(' ').toStdString();
+    EXPECT_EQ(plays.mid(0, 3), QStringList({"BLUE.WEBM:start", "BLUE.WEBM:stop", "GREEN.WEBM:start"}));
+    EXPECT_TRUE(Bluish(PixelOf("before", 180, 160)));
+    const QColor moved = PixelOf("after", 480, 160);
+    EXPECT_TRUE(Greenish(moved)) << moved.name().toStdString();
+    EXPECT_EQ(PixelOf("after", 180, 160), PixelOf("after", 600, 20));
+    EXPECT_TRUE(Errors(r).isEmpty()) << Errors(r).join('\n').toStdString();
 }

@@ -1,4 +1,5 @@
 #include "objects/controls/ControlRegistry.h"
+#include "objects/controls/MediaControls.h"
 #include "objects/controls/PanoramaControl.h"
 #include "objects/controls/PushButtonWidget.h"
 #include "objects/controls/RichTextControl.h"
@@ -77,6 +78,12 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
         c = new PanoramaControl(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
+    else if (type == u"MMControl")
+        c = new ControllerBar(window_, setName, type, index);
+    else if (type == u"MediaPlayer")
+        c = new ClipControl(window_, setName, type, index);
+    else if (type == u"PictureBox")
+        c = new PictureBoxControl(window_, setName, type, index);
     else if ((c = MakeEntryControl(window_, setName, type, index)) != nullptr)
         ; // text fields, check boxes, option buttons
     else
