@@ -16,6 +16,7 @@
 #include "engine/EngineState.h"
 #include "objects/BackgroundClass.h"
 #include "objects/ImageClass.h"
+#include "objects/IpixClass.h"
 #include "objects/LabelClass.h"
 #include "objects/LessonObject.h"
 #include "objects/PendingFeatures.h"
@@ -24,6 +25,7 @@
 #include "objects/VariableActionClass.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
+#include "objects/controls/PanoramaControl.h"
 #include "platform/Convert.h"
 #include "platform/Paths.h"
 #include "platform/Services.h"
@@ -320,6 +322,38 @@ bool ShowImage(ImageClass& entry, bool& noEffect)
     return true;
 }
 
+// Immersive pictures (kind 47). The panorama control has no display effect: its showing
+// is complete as soon as it is up. A file that is missing, cannot be read or is no
+// panorama is a missing file (Set_File wrote its one log line).
+bool ShowIpix(LessonObject& entry, bool& noEffect)
+{
+    HostedControl& c = *entry.ActionControl;
+    auto* view = qobject_cast<PanoramaControl*>(&c);
+    int16_t missing = 0;
+    if (entry.Displayed) {
+        missing = Set_File(SetFileName, &c, entry.PictureName);
+        Services::events().processEvents();
+    } else {
+        c.SetShown(false);
+        missing = Set_File(SetFileName, &c, entry.PictureName);
+    }
+    if (missing || (view && !view->HasPanorama())) {
+        c.SetShown(false);
+        SetEngineBusy(true);
+        entry.FileNotFound = -1;
+        return false;
+    }
+    if (c.Left() < -10000)
+        c.SetLeft(c.Left() + IpixClass::kParkedOffset);
+    c.SetShown(true);
+    c.ZOrder();
+    entry.ActionCompleted = -1;
+    EffectWait(entry, noEffect);
+    Services::events().processEvents();
+    entry.Displayed = -1;
+    return true;
+}
+
 void ShowLabel(LabelClass& entry, bool& noEffect)
 {
     HostedControl& c = *entry.ActionControl;
@@ -450,12 +484,14 @@ void Display_Object(int position, bool& noEffect)
             entry->Displayed = -1;
             UpdateOn();
             break;
+        case KindIpix:
+            if (!entry->PictureName.isEmpty() && control)
+                registerIt = ShowIpix(*entry, noEffect);
+            break;
         case KindSound:
         case KindVideo:
         case KindMedia:
-        case KindIpix:
-            // Sound, video, media and immersive pictures have their own display steps in
-            // the media playback.
+            // Sound, video and media have their own display steps in the media playback.
             registerIt = Media().DisplayMedia(*entry, position, noEffect);
             break;
         case KindTXText:

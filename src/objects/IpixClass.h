@@ -1,5 +1,6 @@
 #pragma once
-// An immersive picture. Record header "[IPIXOBJECT]".
+// An immersive picture. Record header "[IPIXOBJECT]". It shows a panorama through an
+// element of the Ipix set (controls/PanoramaControl), which the learner turns and zooms.
 #include "objects/ControlledObject.h"
 
 namespace sx {
@@ -19,6 +20,9 @@ public:
     void Restore() override;
     using LessonObject::Visible;
     using LessonObject::Update;
+
+    // How far left of its place the element waits until it is first shown (twips).
+    static constexpr float kParkedOffset = 30000;
 };
 
 } // namespace sx

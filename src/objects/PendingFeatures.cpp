@@ -25,7 +25,6 @@ bool MediaPlayback::DisplayMedia(LessonObject& entry, int, bool&)
 {
     switch (entry.ActionType) {
     case KindSound: LogNotBuilt(QStringLiteral("Sound playback")); break;
-    case KindIpix: LogNotBuilt(QStringLiteral("Immersive pictures")); break;
     case KindTXText: LogNotBuilt(QStringLiteral("Rich text")); break;
     default: LogNotBuilt(QStringLiteral("Video and media playback")); break;
     }

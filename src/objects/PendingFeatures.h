@@ -3,9 +3,8 @@
 // media playback with the volume, rich text, mouse-over tips, the cover window, the drop
 // rules of drag pieces and the download of a web lesson's files. Each is a small interface
 // reached by one accessor. The null implementation answers neutrally and, where a lesson
-// really asks for a part that is not built yet (immersive pictures), says so once in the
-// error log. The wiring installs the real implementations; tests may install a stand-in
-// after the wiring.
+// really asks for a part that the player lacks, says so once in the error log. The wiring
+// installs the real implementations; tests may install a stand-in after the wiring.
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -25,7 +24,7 @@ public:
     virtual LessonObject* CurrentMidi() { return nullptr; }
     // Stops a sound control (control 1 the first, 2 the second; MP3 has its own).
     virtual void StopSoundControl(LessonObject& sound, int control);
-    // The display step of a sound, video, media, immersive-picture or rich-text entry at
+    // The display step of a sound, video, media or rich-text entry at
     // an object-list position; answers whether the entry is registered for overlap. The
     // null one marks the entry completed and registers nothing.
     virtual bool DisplayMedia(LessonObject& entry, int position, bool& noEffect);

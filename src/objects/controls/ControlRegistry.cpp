@@ -1,5 +1,6 @@
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/MediaControls.h"
+#include "objects/controls/PanoramaControl.h"
 #include "objects/controls/PushButtonWidget.h"
 #include "objects/controls/RichTextControl.h"
 
@@ -73,6 +74,8 @@ HostedControl* ControlRegistry::Make(const QString& setName, int index)
         c = new PushButtonWidget(window_, setName, type, index);
     else if (type == u"TXTextControl")
         c = new RichTextControl(window_, setName, type, index);
+    else if (type == u"IpixX")
+        c = new PanoramaControl(window_, setName, type, index);
     else if (type == u"FXSnd" || type == u"Mp3Play")
         c = new SoundControl(window_, setName, type, index);
     else if (type == u"MMControl")

@@ -212,7 +212,7 @@ public:
 };
 
 // Every other set (video, rich text, check box, option button, text fields, picture box,
-// media player, controller, immersive picture, test buttons): a frame with its caption.
+// media player, controller, test buttons): a frame with its caption.
 class GenericControl : public HostedControl {
     Q_OBJECT
 public:
