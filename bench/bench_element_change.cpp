@@ -1,10 +1,16 @@
 // Element change: the learner continues from one element to the next, each with 20
 // pictures and labels, offscreen, in a lesson of 100 and one of 10,000 elements. Prints
 // the median time per change, the ratio of the two lesson sizes, and the resident memory
-// before and after 1,000 changes.
+// before and after 1,000 changes. A third lesson of 100 elements also starts, on each
+// element, a wave sound, a MIDI sound and a video that play on (into a private PulseAudio
+// null sink) while the learner continues: its median beside that of the plain lesson.
+#include "support/MediaFiles.h"
+#include "support/PrivateAudio.h"
+
 #include "data/LessonStore.h"
 #include "data/StoreRead.h"
 #include "display/ObjectList.h"
+#include "engine/EngineObserver.h"
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/RunLoop.h"
@@ -46,7 +52,34 @@ QJsonArray Record(const char* header, int id)
     return r;
 }
 
-QString BuildLesson(const QString& dir, int elements)
+// Sounds and a video that play until they are stopped, without the list waiting: a wave,
+// a MIDI tune and a 160 x 120 video with its own sound.
+QJsonArray MediaRecords(int id)
+{
+    const auto sound = [](int id, const QString& file) {
+        return QJsonArray{"[STARTOFOBJECT]", "[SOUNDOBJECT]", "PropertyString=-1 0 80 0",
+                          QString("ActionName=S%1").arg(id), "Reference=", QString("ObjectID=%1").arg(id),
+                          "ChangeAction=False", "FileName=" + file.leftJustified(12, u' ') + file, "[ENDOFOBJECT]"};
+    };
+    QString ps(160, u' ');
+    const auto put = [&](int column, int width, const QString& value) {
+        ps.replace(column - 1, width, value.rightJustified(width, u' '));
+    };
+    put(81, 6, "1800"), put(87, 6, "0"), put(93, 6, "0"), put(99, 6, "2400"), put(105, 2, "0");
+    put(119, 2, "-1"), put(132, 3, "-1"), put(136, 2, "0"), put(138, 2, "0"), put(142, 2, "-1");
+    QJsonArray out;
+    for (const auto& record : {sound(id, "TONE.WAV"), sound(id + 1, "TUNE.MID"),
+                               QJsonArray{"[STARTOFOBJECT]", "[VIDEOOBJECT]", "PropertyString=" + ps,
+                                          QString("ActionName=V%1").arg(id + 2), "Reference=",
+                                          "PersistentBackground=False", "PersistentForeground=False",
+                                          QString("ObjectID=%1").arg(id + 2), "ChangeAction=False",
+                                          "FileName=CLIP.WEBM   CLIP.WEBM", "[ENDOFOBJECT]"}})
+        for (const auto& v : record)
+            out.append(v);
+    return out;
+}
+
+QString BuildLesson(const QString& dir, int elements, bool media = false)
 {
     QJsonArray outline{QJsonObject{{"level", 0}, {"caption", "L"}, {"id", 0}, {"type", 1}},
                        QJsonObject{{"level", 1}, {"caption", "Opt"}, {"id", 1}, {"type", 3}}};
@@ -58,9 +91,12 @@ QString BuildLesson(const QString& dir, int elements)
         for (int k = 0; k < 20; ++k)
             for (const auto& v : Record(k % 2 == 0 ? "[IMAGEOBJECT]" : "[LABELOBJECT]", 1000 + e * 20 + k))
                 list.append(v);
+        if (media)
+            for (const auto& v : MediaRecords(900000 + e * 3))
+                list.append(v);
         rows.append(QJsonObject{{"ID#", id}, {"Type", "5"}, {"Name", QString("E%1").arg(e)}, {"ObjectList", list}});
     }
-    const QString name = QString("BENCH%1").arg(elements);
+    const QString name = QString(media ? "MEDIA%1" : "BENCH%1").arg(elements);
     QJsonObject lesson{{"name", name}, {"outline", outline},
                        {"tables", QJsonObject{{"Lesson", QJsonArray{QJsonObject{{"ID#", 0}, {"Type", "1"}, {"Name", "L"}},
                                                                     QJsonObject{{"ID#", 1}, {"Type", "3"}, {"Name", "Opt"}}}},
@@ -68,7 +104,27 @@ QString BuildLesson(const QString& dir, int elements)
     QImage pic(64, 48, QImage::Format_RGB32);
     pic.fill(Qt::darkCyan);
     pic.save(dir + "/pic.png");
-    lesson.insert("files", QJsonObject{{"PIC.PNG", "pic.png"}});
+    QJsonObject files{{"PIC.PNG", "pic.png"}};
+    if (media) {
+        const auto write = [&](const QString& file, const QByteArray& bytes) {
+            QFile out(dir + "/" + file);
+            out.open(QIODevice::WriteOnly);
+            out.write(bytes);
+        };
+        write("tone.wav", sxtest::SineWav(2000));
+        write("tune.mid", sxtest::MidiFile({60, 64, 67, 72}, 480));
+        QProcess encode;
+        encode.start("gst-launch-1.0", {"-q", "audiotestsrc", "num-buffers=40", "!", "audioconvert", "!", "vorbisenc",
+                                        "!", "mux.", "videotestsrc", "num-buffers=30", "!",
+                                        "video/x-raw,width=160,height=120,framerate=15/1", "!", "videoconvert", "!",
+                                        "vp8enc", "!", "webmmux", "name=mux", "!", "filesink",
+                                        "location=" + dir + "/clip.webm"});
+        encode.waitForFinished(120000);
+        files.insert("TONE.WAV", "tone.wav");
+        files.insert("TUNE.MID", "tune.mid");
+        files.insert("CLIP.WEBM", "clip.webm");
+    }
+    lesson.insert("files", files);
     const QString src = dir + "/" + name + ".json";
     QFile f(src);
     f.open(QIODevice::WriteOnly);
@@ -154,6 +210,7 @@ struct Player {
 };
 
 std::map<int, double> g_median;
+double g_mediaMedian = 0;
 
 void BM_ElementChange(benchmark::State& state)
 {
@@ -186,6 +243,46 @@ void BM_ElementChange(benchmark::State& state)
 }
 BENCHMARK(BM_ElementChange)->Arg(100)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Fewer changes than above: each starts three real players.
+void BM_ElementChangeWithMedia(benchmark::State& state)
+{
+    const sxtest::PrivateAudio audio;
+    if (!audio.Running()) {
+        state.SkipWithError("no private PulseAudio daemon");
+        return;
+    }
+    constexpr int elements = 100;
+    QTemporaryDir tmp;
+    const QString svx = BuildLesson(tmp.path(), elements, true);
+    Player player;
+    player.Start(tmp.path() + "/run", svx);
+    // Which plays really started, by kind of file.
+    std::map<QString, int> started;
+    sx::Observer().sound = [&](int32_t, const QString& file, const QString& event) {
+        if (event == u"start")
+            ++started[QFileInfo(file).suffix().toUpper()];
+    };
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.clear();
+        for (int i = 0; i < 5; ++i) // warm-up
+            player.Change(elements);
+        for (int i = 0; i < 40; ++i) {
+            times.push_back(player.Change(elements));
+            // The players run on while the learner reads: a frame's worth of the event loop.
+            QApplication::processEvents(QEventLoop::AllEvents, 16);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    g_mediaMedian = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["median_ms"] = g_mediaMedian;
+    for (const auto& [kind, count] : started)
+        state.counters["started_" + kind.toStdString()] = count;
+    sx::Observer().sound = nullptr;
+    player.Stop();
+}
+BENCHMARK(BM_ElementChangeWithMedia)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -199,5 +296,9 @@ int main(int argc, char** argv)
         std::printf("element change median: %.3f ms (100 elements), %.3f ms (10,000 elements), ratio %.3f\n",
                     g_median[100], g_median[10000], g_median[100] > 0 ? g_median[10000] / g_median[100] : 0.0);
     }
+    if (g_mediaMedian > 0)
+        std::printf("element change median with a wave, a MIDI sound and a video playing: %.3f ms "
+                    "(100 elements; without them %.3f ms; the frame budget is 16.7 ms)\n",
+                    g_mediaMedian, g_median.count(100) ? g_median[100] : 0.0);
     return 0;
 }

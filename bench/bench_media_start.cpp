@@ -4,9 +4,10 @@
 // the time from its action list starting to run (the sound or video is its first object)
 // to the play's start (the player plays the decoded sound; the first video frame is shown)
 // is read from the trace; prints the median and the largest of the 20 for each.
+#include "support/MediaFiles.h"
+#include "support/PrivateAudio.h"
+
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,8 +15,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QtMath>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,58 +25,6 @@
 namespace {
 
 constexpr int kPages = 20;
-
-QByteArray SineWav(int ms)
-{
-    const int rate = 22050, samples = rate * ms / 1000;
-    QByteArray out;
-    QDataStream o(&out, QIODevice::WriteOnly);
-    o.setByteOrder(QDataStream::LittleEndian);
-    o.writeRawData("RIFF", 4);
-    o << quint32(36 + samples * 2);
-    o.writeRawData("WAVEfmt ", 8);
-    o << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    o.writeRawData("data", 4);
-    o << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        o << qint16(qRound(8000.0 * qSin(2.0 * M_PI * 440.0 * i / rate)));
-    return out;
-}
-
-// A private PulseAudio daemon with a null sink; PULSE_SERVER names it while it runs.
-class NullSink {
-public:
-    explicit NullSink(const QString& dir)
-    {
-        QDir().mkpath(dir + "/run/pulse");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir);
-        env.insert("XDG_RUNTIME_DIR", dir + "/run");
-        env.insert("PULSE_RUNTIME_PATH", dir + "/run/pulse");
-        env.remove("PULSE_SERVER");
-        daemon_.setProcessEnvironment(env);
-        daemon_.setStandardOutputFile(QProcess::nullDevice());
-        daemon_.setStandardErrorFile(QProcess::nullDevice());
-        daemon_.start("pulseaudio", {"--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                     "--disable-shm=yes", "-n", "--load=module-null-sink sink_name=bench_null",
-                                     "--load=module-native-protocol-unix auth-anonymous=1 socket=" + dir + "/native"});
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && !QFile::exists(dir + "/native"))
-            QThread::msleep(50);
-        qputenv("PULSE_SERVER", ("unix:" + dir + "/native").toLocal8Bit());
-    }
-    ~NullSink()
-    {
-        qunsetenv("PULSE_SERVER");
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000))
-            daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
-
-private:
-    QProcess daemon_;
-};
 
 QJsonArray Sound(int id)
 {
@@ -112,7 +59,7 @@ std::vector<double> StartLatencies(QJsonArray (*record)(int), bool video)
     std::vector<double> out;
     QTemporaryDir tmp;
     const QString dir = tmp.path();
-    NullSink sink(dir + "/pulse");
+    const sxtest::PrivateAudio audio;
     QJsonArray outline{QJsonObject{{"level", 0}, {"caption", "L"}, {"id", 0}, {"type", 1}},
                        QJsonObject{{"level", 1}, {"caption", "Opt"}, {"id", 1}, {"type", 3}}};
     QJsonArray rows;
@@ -136,7 +83,7 @@ std::vector<double> StartLatencies(QJsonArray (*record)(int), bool video)
     } else {
         QFile wav(dir + "/tone.wav");
         wav.open(QIODevice::WriteOnly);
-        wav.write(SineWav(150));
+        wav.write(sxtest::SineWav(150));
     }
     QFile src(dir + "/media.json");
     src.open(QIODevice::WriteOnly);

@@ -4,12 +4,11 @@
 // GStreamer from its test source), one-page lessons, pixel probes of the shots, and the
 // trace's sound events and errors read short.
 #include "engine/LessonFixture.h"
+#include "support/MediaFiles.h"
 #include "support/PrivateAudio.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QImage>
-#include <QtMath>
 
 #include <memory>
 
@@ -17,23 +16,7 @@ namespace mediatest {
 
 using namespace enginetest;
 
-// A mono 16-bit PCM WAV file holding a sine tone.
-inline QByteArray SineWav(int ms, double hz = 440.0, int rate = 22050)
-{
-    const int samples = rate * ms / 1000;
-    QByteArray out;
-    QDataStream o(&out, QIODevice::WriteOnly);
-    o.setByteOrder(QDataStream::LittleEndian);
-    o.writeRawData("RIFF", 4);
-    o << quint32(36 + samples * 2);
-    o.writeRawData("WAVEfmt ", 8);
-    o << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    o.writeRawData("data", 4);
-    o << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        o << qint16(qRound(12000.0 * qSin(2.0 * M_PI * hz * i / rate)));
-    return out;
-}
+using sxtest::SineWav;
 
 class MediaLessonTest : public LessonTest {
 protected:

@@ -14,35 +14,7 @@ using namespace mediatest;
 
 namespace {
 
-// A format-0 MIDI file: the notes one after the other, each `ticks` long (480 to the beat,
-// 120 beats a minute: 480 ticks are half a second).
-QByteArray MidiFile(const QVector<int>& notes, int ticks = 480)
-{
-    QByteArray track;
-    auto varLen = [&](quint32 v) {
-        QByteArray b;
-        b.prepend(char(v & 0x7f));
-        while (v >>= 7)
-            b.prepend(char((v & 0x7f) | 0x80));
-        track += b;
-    };
-    for (int n : notes) {
-        varLen(0);
-        track += char(0x90), track += char(n), track += char(100);
-        varLen(ticks);
-        track += char(0x80), track += char(n), track += char(0);
-    }
-    varLen(0);
-    track += QByteArray("\xff\x2f\x00", 3);
-    QByteArray out("MThd");
-    QDataStream o(&out, QIODevice::Append);
-    o << quint32(6) << quint16(0) << quint16(1) << quint16(480);
-    out += "MTrk";
-    QDataStream t(&out, QIODevice::Append);
-    t << quint32(track.size());
-    out += track;
-    return out;
-}
+using sxtest::MidiFile;
 
 // A sound record: plays (-1 for ever), the list waits, volume, persistent.
 QJsonArray Sound(int id, const QString& file, int times, bool wait, int volume = 80, bool persistent = false)
