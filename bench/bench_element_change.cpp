@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -53,7 +54,7 @@ QJsonArray Record(const char* header, int id)
 }
 
 // Sounds and a video that play until they are stopped, without the list waiting: a wave,
-// a MIDI tune and a 160 x 120 video with its own sound.
+// a MIDI tune and a 160 x 120 video (silent, since a video's own sound stops the others).
 QJsonArray MediaRecords(int id)
 {
     const auto sound = [](int id, const QString& file) {
@@ -66,7 +67,8 @@ QJsonArray MediaRecords(int id)
         ps.replace(column - 1, width, value.rightJustified(width, u' '));
     };
     put(81, 6, "1800"), put(87, 6, "0"), put(93, 6, "0"), put(99, 6, "2400"), put(105, 2, "0");
-    put(119, 2, "-1"), put(132, 3, "-1"), put(136, 2, "0"), put(138, 2, "0"), put(142, 2, "-1");
+    put(107, 10, "0"), put(119, 2, "-1"), put(121, 2, "0"), put(123, 6, "0"), put(129, 3, "0");
+    put(132, 3, "-1"), put(135, 1, "0"), put(136, 2, "0"), put(138, 2, "0"), put(142, 2, "0");
     QJsonArray out;
     for (const auto& record : {sound(id, "TONE.WAV"), sound(id + 1, "TUNE.MID"),
                                QJsonArray{"[STARTOFOBJECT]", "[VIDEOOBJECT]", "PropertyString=" + ps,
@@ -112,7 +114,7 @@ QString BuildLesson(const QString& dir, int elements, bool media = false)
             out.write(bytes);
         };
         write("tone.wav", sxtest::SineWav(2000));
-        write("tune.mid", sxtest::MidiFile({60, 64, 67, 72}, 480));
+        write("tune.mid", sxtest::MidiFile({60, 64, 67, 72, 67, 64, 60, 64, 67, 72, 67, 64, 60, 64, 67, 72}, 30));
         QProcess encode;
         encode.start("gst-launch-1.0", {"-q", "audiotestsrc", "num-buffers=40", "!", "audioconvert", "!", "vorbisenc",
                                         "!", "mux.", "videotestsrc", "num-buffers=30", "!",
@@ -243,7 +245,8 @@ void BM_ElementChange(benchmark::State& state)
 }
 BENCHMARK(BM_ElementChange)->Arg(100)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Fewer changes than above: each starts three real players.
+// Fewer changes than above: each starts three real players, and the learner continues only
+// once all three play (or after 5 s).
 void BM_ElementChangeWithMedia(benchmark::State& state)
 {
     const sxtest::PrivateAudio audio;
@@ -258,9 +261,13 @@ void BM_ElementChangeWithMedia(benchmark::State& state)
     player.Start(tmp.path() + "/run", svx);
     // Which plays really started, by kind of file.
     std::map<QString, int> started;
+    std::set<QString> kinds; // of the plays started on the current element
+    int playing = 0;
     sx::Observer().sound = [&](int32_t, const QString& file, const QString& event) {
-        if (event == u"start")
+        if (event == u"start") {
             ++started[QFileInfo(file).suffix().toUpper()];
+            kinds.insert(QFileInfo(file).suffix().toUpper());
+        }
     };
     std::vector<double> times;
     for (auto _ : state) {
@@ -268,9 +275,13 @@ void BM_ElementChangeWithMedia(benchmark::State& state)
         for (int i = 0; i < 5; ++i) // warm-up
             player.Change(elements);
         for (int i = 0; i < 40; ++i) {
+            // The learner continues once the element's three plays have started.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (kinds.size() < 3 && std::chrono::steady_clock::now() < deadline)
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            playing += kinds.size() == 3;
+            kinds.clear();
             times.push_back(player.Change(elements));
-            // The players run on while the learner reads: a frame's worth of the event loop.
-            QApplication::processEvents(QEventLoop::AllEvents, 16);
         }
     }
     std::sort(times.begin(), times.end());
@@ -278,6 +289,7 @@ void BM_ElementChangeWithMedia(benchmark::State& state)
     state.counters["median_ms"] = g_mediaMedian;
     for (const auto& [kind, count] : started)
         state.counters["started_" + kind.toStdString()] = count;
+    state.counters["changes_with_all_three_playing"] = playing;
     sx::Observer().sound = nullptr;
     player.Stop();
 }
