@@ -6,6 +6,7 @@
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
+#include "objects/SizeChange.h"
 #include "objects/controls/ControlRegistry.h"
 #include "platform/Convert.h"
 #include "platform/Services.h"
@@ -220,37 +221,11 @@ void ImageClass::Change(LessonObject& ChangeObject)
         ChangeSetting(mine, theirs, p, ChangedProperties);
 
     // Size at once; the place by difference after all are compared.
+    const PlaceDistance d = ChangeSizeByDistance(*this, mine, theirs, {});
     auto releaseFreeze = [] {
         if (DisplayState().ScreenFrozen)
             UnfreezeScreen();
     };
-    float dLeft = 0, dTop = 0;
-    if (theirs.Height() != mine.Height()) {
-        releaseFreeze();
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
-        mine.SetHeight(theirs.Height());
-        SizePositionChange = -1;
-    }
-    if (theirs.Left() != mine.Left()) {
-        releaseFreeze();
-        OriginalLeft = CLng(mine.Left());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
-        dLeft = theirs.Left() - mine.Left();
-        SizePositionChange = -1;
-    }
-    if (theirs.Top() != mine.Top()) {
-        releaseFreeze();
-        OriginalTop = CLng(mine.Top());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
-        dTop = theirs.Top() - mine.Top();
-        SizePositionChange = -1;
-    }
-    if (theirs.Width() != mine.Width()) {
-        releaseFreeze();
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Width="), NumberText(mine.Width(), 7));
-        mine.SetWidth(theirs.Width());
-        SizePositionChange = -1;
-    }
     for (const TailProp& t : kImageTail)
         ChangeSetting(mine, theirs, {QLatin1String(t.key), QLatin1String(t.prop), t.sixteen ? ChangeProp::Int16 : ChangeProp::Int32},
                       ChangedProperties);
@@ -269,10 +244,10 @@ void ImageClass::Change(LessonObject& ChangeObject)
     }
     IsTransparent = TruthValue(mine.Prop(QStringLiteral("Transparent")).toInt() != 0);
 
-    const bool moved = dLeft != 0 || dTop != 0;
+    const bool moved = d.Moved();
     if (moved) {
         mine.SetShown(false);
-        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
+        mine.Move(mine.Left() + d.left, mine.Top() + d.top, mine.Width(), mine.Height());
     }
     if (wasVisible) {
         releaseFreeze();

@@ -6,6 +6,7 @@
 #include "display/ObjectList.h"
 #include "display/Overlap.h"
 #include "engine/EngineState.h"
+#include "objects/SizeChange.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/PanoramaControl.h"
 #include "platform/Convert.h"
@@ -106,33 +107,7 @@ void IpixClass::Change(LessonObject& ChangeObject)
     };
 
     // Size at once; the place by difference, moved after all are compared.
-    float dLeft = 0, dTop = 0;
-    if (theirs.Height() != mine.Height()) {
-        releaseFreeze();
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
-        mine.SetHeight(theirs.Height());
-        SizePositionChange = -1;
-    }
-    if (theirs.Left() != mine.Left()) {
-        releaseFreeze();
-        OriginalLeft = CLng(mine.Left());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
-        dLeft = float(CLng(theirs.Left() - mine.Left()));
-        SizePositionChange = -1;
-    }
-    if (theirs.Top() != mine.Top()) {
-        releaseFreeze();
-        OriginalTop = CLng(mine.Top());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
-        dTop = float(CLng(theirs.Top() - mine.Top()));
-        SizePositionChange = -1;
-    }
-    if (theirs.Width() != mine.Width()) {
-        releaseFreeze();
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Width="), NumberText(mine.Width(), 7));
-        mine.SetWidth(theirs.Width());
-        SizePositionChange = -1;
-    }
+    const PlaceDistance d = ChangeSizeByDistance(*this, mine, theirs, {.wholeTwips = true});
     using P = ChangeProp;
     const ChangeProp view[] = {
         {QStringLiteral("IpxAutoSpin="), QStringLiteral("IpxAutoSpin"), P::Int16},
@@ -152,10 +127,10 @@ void IpixClass::Change(LessonObject& ChangeObject)
     C.ChangedProperties = ChangedProperties;
     mine.SetProp(QStringLiteral("IpixSpeed"), theirs.Prop(QStringLiteral("IpixSpeed")));
 
-    const bool moved = dLeft != 0 || dTop != 0;
+    const bool moved = d.Moved();
     if (moved) {
         mine.SetShown(false);
-        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
+        mine.Move(mine.Left() + d.left, mine.Top() + d.top, mine.Width(), mine.Height());
     }
     if (wasVisible) {
         releaseFreeze();

@@ -3,6 +3,7 @@
 #include "data/ObjectRecords.h"
 #include "diag/Logs.h"
 #include "engine/EngineState.h"
+#include "objects/SizeChange.h"
 #include "objects/controls/ControlRegistry.h"
 #include "objects/controls/HostedControl.h"
 #include "platform/Convert.h"
@@ -179,29 +180,7 @@ void VideoClass::Change(LessonObject& ChangeObject)
 
     for (const ChangeProp& p : ChangeProperties())
         ChangeSetting(mine, theirs, p, ChangedProperties);
-    float dLeft = 0, dTop = 0;
-    if (theirs.Height() != mine.Height()) {
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Height="), NumberText(mine.Height(), 7));
-        mine.SetHeight(theirs.Height());
-        SizePositionChange = -1;
-    }
-    if (theirs.Left() != mine.Left()) {
-        OriginalLeft = CLng(mine.Left());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Left="), NumberText(mine.Left(), 7));
-        dLeft = theirs.Left() - mine.Left();
-        SizePositionChange = -1;
-    }
-    if (theirs.Top() != mine.Top()) {
-        OriginalTop = CLng(mine.Top());
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Top="), NumberText(mine.Top(), 7));
-        dTop = theirs.Top() - mine.Top();
-        SizePositionChange = -1;
-    }
-    if (theirs.Width() != mine.Width()) {
-        AppendChangeEntry(ChangedProperties, QStringLiteral("Width="), NumberText(mine.Width(), 7));
-        mine.SetWidth(theirs.Width());
-        SizePositionChange = -1;
-    }
+    const PlaceDistance d = ChangeSizeByDistance(*this, mine, theirs, {.releaseFreeze = false});
     if (ChangeSetting(mine, theirs, {QStringLiteral("Autoplay="), QStringLiteral("AutoPlay"), ChangeProp::Bool},
                       ChangedProperties))
         vAutoPlay = TruthValue(mine.Prop(QStringLiteral("AutoPlay")).toInt() != 0);
@@ -215,10 +194,10 @@ void VideoClass::Change(LessonObject& ChangeObject)
         ResponseID = -1;
     C.ChangedProperties = ChangedProperties;
 
-    const bool moved = dLeft != 0 || dTop != 0;
+    const bool moved = d.Moved();
     if (moved) {
         mine.SetShown(false);
-        mine.Move(mine.Left() + dLeft, mine.Top() + dTop, mine.Width(), mine.Height());
+        mine.Move(mine.Left() + d.left, mine.Top() + d.top, mine.Width(), mine.Height());
     }
     if (PictureControl)
         PictureControl->Move(mine.Left(), mine.Top(), mine.Width(), mine.Height());
