@@ -3,6 +3,7 @@
 // event to the end of the redraw it causes; prints the median and the 99th percentile
 // per move (the aim: a median of 4 ms or less).
 #include "data/StoreRead.h"
+#include "BenchPlayer.h"
 #include "data/LessonStore.h"
 #include "display/ObjectList.h"
 #include "engine/EngineState.h"
@@ -112,15 +113,7 @@ QString BuildLesson(const QString& dir)
     pic.save(dir + "/piece.png");
     files.insert("PIECE.PNG", "piece.png");
     lesson.insert("files", files);
-    const QString src = dir + "/DRAG.json";
-    QFile f(src);
-    f.open(QIODevice::WriteOnly);
-    f.write(QJsonDocument(lesson).toJson(QJsonDocument::Compact));
-    f.close();
-    QProcess p;
-    p.start(LESSONKIT_PATH, {"build", src, dir + "/DRAG"});
-    p.waitForFinished(600000);
-    return dir + "/DRAG/DRAG.svx";
+    return bench::BuildWithLessonkit(dir, "DRAG", lesson);
 }
 
 void Send(QWidget* window, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
@@ -148,24 +141,7 @@ void BM_DragAcrossPictures(benchmark::State& state)
     QTemporaryDir tmp;
     const QString svx = BuildLesson(tmp.path());
     const QString root = tmp.path() + "/run";
-    sx::SetStoreReaderPath(QFileInfo(LESSONKIT_PATH).absolutePath() + "/sorvex-storeread");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-    QSettings store(QStringLiteral("SORVEX32"), QStringLiteral("LRK"));
-    for (const char* k : {"SorvexPath", "SystemPath", "ProjectPath", "TempPath", "DataPath"}) {
-        QDir().mkpath(root + "/" + k);
-        store.setValue(QString("Paths/") + k, root + "/" + k + "/");
-    }
-    store.sync();
-    sx::Settings() = sx::PlayerSettings{};
-    sx::CreateForms();
-    sx::Services::UseVirtualTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-    auto* timers = dynamic_cast<sx::VirtualTimers*>(&sx::Services::timers());
-    sx::WirePlayer();
-    sx::Settings().CommandLine = svx;
-    sx::Load_Form(QString());
-    for (int i = 0; i < 100000 && !(sx::Engine().ButtonsLive && !sx::Engine().EngineBusy); ++i)
-        if (!timers->runNext())
-            break;
+    bench::StartPlayer(root, svx);
     QWidget* window = sx::Forms().lesson;
     window->show();
     QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "support/MediaFiles.h"
 #include "support/PrivateAudio.h"
 
+#include "BenchPlayer.h"
 #include "data/LessonStore.h"
 #include "data/StoreRead.h"
 #include "display/ObjectList.h"
@@ -127,15 +128,7 @@ QString BuildLesson(const QString& dir, int elements, bool media = false)
         files.insert("CLIP.WEBM", "clip.webm");
     }
     lesson.insert("files", files);
-    const QString src = dir + "/" + name + ".json";
-    QFile f(src);
-    f.open(QIODevice::WriteOnly);
-    f.write(QJsonDocument(lesson).toJson(QJsonDocument::Compact));
-    f.close();
-    QProcess p;
-    p.start(LESSONKIT_PATH, {"build", src, dir + "/" + name});
-    p.waitForFinished(600000);
-    return dir + "/" + name + "/" + name + ".svx";
+    return bench::BuildWithLessonkit(dir, name, lesson);
 }
 
 long ResidentKb()
@@ -154,32 +147,9 @@ struct Player {
 
     void Start(const QString& root, const QString& svx)
     {
-        sx::SetStoreReaderPath(QFileInfo(LESSONKIT_PATH).absolutePath() + "/sorvex-storeread");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-        QSettings store(QStringLiteral("SORVEX32"), QStringLiteral("LRK"));
-        for (const char* k : {"SorvexPath", "SystemPath", "ProjectPath", "TempPath", "DataPath"}) {
-            QDir().mkpath(root + "/" + k);
-            store.setValue(QString("Paths/") + k, root + "/" + k + "/");
-        }
-        store.sync();
-        sx::Settings() = sx::PlayerSettings{};
-        sx::CreateForms();
-        sx::Services::UseVirtualTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-        timers = dynamic_cast<sx::VirtualTimers*>(&sx::Services::timers());
-        sx::WirePlayer();
-        sx::Settings().CommandLine = svx;
-        sx::Load_Form(QString());
-        RunToWait();
+        timers = &bench::StartPlayer(root, svx);
     }
-    void RunToWait()
-    {
-        for (int i = 0; i < 100000; ++i) {
-            if (sx::Engine().ButtonsLive && !sx::Engine().EngineBusy)
-                return;
-            if (!timers->runNext())
-                return;
-        }
-    }
+    void RunToWait() { bench::RunToWait(*timers); }
     // One change: continue to the next element and run until it waits. At the option's
     // last element the run starts again at its first element (not timed).
     double Change(int elements)
@@ -200,15 +170,7 @@ struct Player {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    void Stop()
-    {
-        sx::StopEngineTimers();
-        sx::CloseAllForms();
-        sx::CloseLessonStore();
-        sx::ResetObjectList();
-        sx::Services::UseRealTime();
-        QApplication::processEvents();
-    }
+    void Stop() { bench::StopPlayer(); }
 };
 
 std::map<int, double> g_median;

@@ -7,6 +7,7 @@
 #include "engine/EngineState.h"
 #include "engine/EngineTimers.h"
 #include "engine/RunLoop.h"
+#include "BenchPlayer.h"
 #include "data/LessonStore.h"
 #include "data/StoreRead.h"
 #include "platform/Services.h"
@@ -111,15 +112,7 @@ QString BuildLesson(const QString& dir)
     }
     pic.save(dir + "/pic.png");
     lesson.insert("files", QJsonObject{{"PIC.PNG", "pic.png"}});
-    const QString src = dir + "/" + name + ".json";
-    QFile f(src);
-    f.open(QIODevice::WriteOnly);
-    f.write(QJsonDocument(lesson).toJson(QJsonDocument::Compact));
-    f.close();
-    QProcess p;
-    p.start(LESSONKIT_PATH, {"build", src, dir + "/" + name});
-    p.waitForFinished(600000);
-    return dir + "/" + name + "/" + name + ".svx";
+    return bench::BuildWithLessonkit(dir, name, lesson);
 }
 
 // The player as bench_element_change runs it, with the lesson window painted after each
@@ -129,34 +122,10 @@ struct Player {
 
     void Start(const QString& root, const QString& svx)
     {
-        sx::SetStoreReaderPath(QFileInfo(LESSONKIT_PATH).absolutePath() + "/sorvex-storeread");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
-        QSettings store(QStringLiteral("SORVEX32"), QStringLiteral("LRK"));
-        for (const char* k : {"SorvexPath", "SystemPath", "ProjectPath", "TempPath", "DataPath"}) {
-            QDir().mkpath(root + "/" + k);
-            store.setValue(QString("Paths/") + k, root + "/" + k + "/");
-        }
-        store.sync();
-        sx::Settings() = sx::PlayerSettings{};
-        sx::CreateForms();
-        sx::Forms().back->show();
-        sx::Services::UseVirtualTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
-        timers = dynamic_cast<sx::VirtualTimers*>(&sx::Services::timers());
-        sx::WirePlayer();
-        sx::Settings().CommandLine = svx;
-        sx::Load_Form(QString());
-        RunToWait();
+        timers = &bench::StartPlayer(root, svx, true);
         Paint();
     }
-    void RunToWait()
-    {
-        for (int i = 0; i < 100000; ++i) {
-            if (sx::Engine().ButtonsLive && !sx::Engine().EngineBusy)
-                return;
-            if (!timers->runNext())
-                return;
-        }
-    }
+    void RunToWait() { bench::RunToWait(*timers); }
     static double ThreadCpuMs()
     {
         timespec ts{};
@@ -191,15 +160,7 @@ struct Player {
             *cpu = ThreadCpuMs() - c0;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
-    void Stop()
-    {
-        sx::StopEngineTimers();
-        sx::CloseAllForms();
-        sx::CloseLessonStore();
-        sx::ResetObjectList();
-        sx::Services::UseRealTime();
-        QApplication::processEvents();
-    }
+    void Stop() { bench::StopPlayer(); }
 };
 
 std::map<int, double> g_median;
